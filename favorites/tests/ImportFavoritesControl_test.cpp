@@ -123,17 +123,27 @@ TEST_F(ImportFavoritesTest, OnlyPagesUnderTheHomepageGetTheTree) {
     load("SidebarUrl=http://localhost:10101/sidebar\r\nHomepageUrl=http://localhost:10101\r\n");
     EXPECT_EQ(importFrom("http://localhost:10101/setup"), "{" + members + "}");
     EXPECT_EQ(importFrom("http://localhost:10101"), "{" + members + "}");
-    EXPECT_EQ(importFrom("http://127.0.0.1:10101/setup"), "");
-    EXPECT_EQ(importFrom("HTTP://LOCALHOST:10101/setup"), "");
-    EXPECT_EQ(importFrom("http://localhost:1010"), "");
+    EXPECT_EQ(importFrom("HTTP://LOCALHOST:10101/setup"), "{" + members + "}");
+    // The full table is AdmitsPage's test; these are the doors once open.
+    for (const char* page : {"http://127.0.0.1:10101/setup", "http://localhost:1010", "http://localhost:101010/",
+                             "http://localhost:10101.evil.example/", "http://localhost:10101@evil.example/"})
+        EXPECT_EQ(importFrom(page), "") << page;
 }
 
-TEST_F(ImportFavoritesTest, EmptyHomepageAdmitsEveryPage) {
+TEST_F(ImportFavoritesTest, MissingHomepageAdmitsNoPage) {
     writeShortcut(favorites() / "x.url", "http://x/");
     pointAtFavorites();
     load();  // no configuration file at all
-    EXPECT_EQ(importFrom("http://anywhere.example/"), R"({"x":"http://x/"})");
-    EXPECT_EQ(importFrom(""), R"({"x":"http://x/"})");
+    for (const char* page : {"http://anywhere.example/", "", "file:///home/u/x.html", "about:blank"})
+        EXPECT_EQ(importFrom(page), "") << page;
+}
+
+TEST_F(ImportFavoritesTest, EmptyHomepageAdmitsNoPage) {
+    writeShortcut(favorites() / "x.url", "http://x/");
+    pointAtFavorites();
+    load("HomepageUrl=\r\n");
+    for (const char* page : {"http://anywhere.example/", "", "about:blank"})
+        EXPECT_EQ(importFrom(page), "") << page;
 }
 
 // A pipe as the configuration once hung the host while it loaded the module;
@@ -158,7 +168,7 @@ TEST_F(ImportFavoritesTest, MissingFavoritesValueGivesEmptyBraces) {
 TEST_F(ImportFavoritesTest, EveryBrokenStepToTheAddressGivesEmptyText) {
     writeShortcut(favorites() / "x.url", "http://x/");
     pointAtFavorites();
-    load();
+    load("HomepageUrl=http://x\r\n");
     // No address.
     EXPECT_EQ(importFrom(std::nullopt), "");
     {
