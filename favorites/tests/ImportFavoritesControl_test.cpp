@@ -123,10 +123,10 @@ TEST_F(ImportFavoritesTest, OnlyPagesUnderTheHomepageGetTheTree) {
     load("SidebarUrl=http://localhost:10101/sidebar\r\nHomepageUrl=http://localhost:10101\r\n");
     EXPECT_EQ(importFrom("http://localhost:10101/setup"), "{" + members + "}");
     EXPECT_EQ(importFrom("http://localhost:10101"), "{" + members + "}");
-    EXPECT_EQ(importFrom("HTTP://LOCALHOST:10101/setup"), "{" + members + "}");
     // The full table is AdmitsPage's test; these are the doors once open.
     for (const char* page : {"http://127.0.0.1:10101/setup", "http://localhost:1010", "http://localhost:101010/",
-                             "http://localhost:10101.evil.example/", "http://localhost:10101@evil.example/"})
+                             "http://localhost:10101.evil.example/", "http://localhost:10101@evil.example/",
+                             "HTTP://LOCALHOST:10101/setup"})
         EXPECT_EQ(importFrom(page), "") << page;
 }
 
