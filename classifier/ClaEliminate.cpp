@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classifier/Classifier.h"
+#include "sgt/ConnectedParts.h"
 
 namespace ovix {
 
@@ -38,6 +39,14 @@ void Classifier::eliminateNegatives(int elimMin, int elimSkip, int elimMaxLabell
     if (byEigenvectors && m_eigenvectors->rowCount() != n)
         throw std::runtime_error(
             formatText("eigenvectors of %d documents for a graph of %d documents", m_eigenvectors->rowCount(), n));
+
+    // Eigenvector signs cut along the graph only when it is connected: on a
+    // graph in several parts the eigenvectors of 0 mix the parts by rounding,
+    // and each other one vanishes, up to rounding, outside one part.
+    if (byEigenvectors && connectedParts(*m_graph).count() > 1) {
+        m_log.line(1, "disconnected matrix; using regular clustering\n");
+        byEigenvectors = false;
+    }
 
     std::vector<int> ids(static_cast<std::size_t>(n), 1);
     m_log.line(1, "starting negative elimination min %d\n", elimMin);

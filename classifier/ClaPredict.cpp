@@ -28,6 +28,7 @@
 
 #include "classifier/Classifier.h"
 #include "classifier/LaPredictMatrix.h"
+#include "sgt/ConnectedParts.h"
 #include "sgt/LaDiagonalMatrix.h"
 #include "sgt/LaOperations.h"
 #include "sgt/SolverFailure.h"
@@ -194,13 +195,21 @@ int Classifier::predict(std::span<float> labels, float c, float p, bool minErrTh
         throw std::runtime_error(formatText("c = %f is not a finite number", c));
 
     // Two or more connected parts give the graph a second eigenvalue of 0:
-    // the eigenvector of rank 0 then carries information too.
+    // the eigenvector of rank 0 then carries information too. The solver
+    // finds that eigenvalue near 0, not at 0, so the graph's structure tells;
+    // and the eigenvectors of 0 it finds are a mix of the parts that rounding
+    // picks, so a Laplacian's are replaced by the parts themselves.
     std::unique_ptr<LaDenseMatrix<float>> allEigenvectors;
     const LaDenseMatrix<float>* V = m_eigenvectors.get();
-    if (m_graph && m_graphDecomposed && m_graph->eigenvalue(1) == 0) {
-        m_log.line(1, "disconnected matrix; using all eigenvectors\n");
-        allEigenvectors = m_graph->eigenvectors(0, 1);
-        V = allEigenvectors.get();
+    if (m_graph && m_graphDecomposed) {
+        const ConnectedParts parts = connectedParts(*m_graph);
+        if (parts.count() > 1) {
+            m_log.line(1, "disconnected matrix; using all eigenvectors\n");
+            allEigenvectors = m_graph->eigenvectors(0, 1);
+            if (m_graph->isSymmetric() || m_graph->isNormalized())
+                setPartIndicators(*allEigenvectors, parts);
+            V = allEigenvectors.get();
+        }
     }
 
     const int n = V->rowCount();

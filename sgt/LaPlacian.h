@@ -92,11 +92,14 @@ public:
     // (*labels)[i] when labels is not null.
     int readGraphDocVec(const char* path, int format, std::vector<int>* labels = nullptr);
 
-    // Splits the nodes whose mark is `key` in two by the eigenvector of the
-    // second smallest eigenvalue of their sub-Laplacian: each gets mark a or
-    // b, and sizeA and sizeB count them. Returns the normalised cut of the
-    // two parts, or 0 for a trivial cut (the smallest eigenvector is near 0
-    // on some node: those nodes go to a, the others to b). Throws
+    // Splits the nodes whose mark is `key` in two: each gets mark a or b, and
+    // sizeA and sizeB count them. Nodes that form several connected parts are
+    // cut along them, whole parts on each side (see ConnectedParts.h), and 0
+    // is returned. Connected nodes are cut by the eigenvector of the second
+    // smallest eigenvalue of their sub-Laplacian, and the normalised cut of
+    // the two parts is returned; or 0 for a trivial cut (the smallest
+    // eigenvector is near 0 on some node: those nodes go to a, the others to
+    // b). Throws
     // std::runtime_error when fewer than 2 nodes carry `key`, or the solver
     // fails or finds fewer than 2 eigenpairs; the marks are then unchanged.
     double cluster(int* marks, int key, int a, int b, int& sizeA, int& sizeB, int verbosity, std::FILE* log);

@@ -1,12 +1,15 @@
 // LaPlacian's two-way split of a set of nodes and the normalised cut.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/FormatFixed.h"
+#include "sgt/ConnectedParts.h"
 #include "sgt/LaPlacian.h"
 
 namespace ovix {
@@ -19,6 +22,32 @@ constexpr int kLargestDenseSplit = 100;
 
 void write(std::FILE* log, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), log);
+}
+
+// Which connected parts go to side a: half of them by number (a takes the
+// odd one), dealt largest first to the side with fewer nodes so far, ties to
+// a and to the part of the earlier first node. Halving by number keeps every
+// part whole down a tree of depth d while there are 2^d parts or more;
+// dealing by size keeps the two sides' node counts close.
+std::vector<bool> partsOfSideA(const ConnectedParts& parts) {
+    const int count = parts.count();
+    std::vector<int> bySize(static_cast<std::size_t>(count));
+    std::iota(bySize.begin(), bySize.end(), 0);
+    std::stable_sort(bySize.begin(), bySize.end(), [&](int p, int q) {
+        return parts.sizes[static_cast<std::size_t>(p)] > parts.sizes[static_cast<std::size_t>(q)];
+    });
+    const int wantA = (count + 1) / 2;
+    const int wantB = count / 2;
+    int partsA = 0, partsB = 0;
+    long long nodesA = 0, nodesB = 0;
+    std::vector<bool> sideA(static_cast<std::size_t>(count));
+    for (const int part : bySize) {
+        const bool toA = partsB == wantB || (partsA < wantA && nodesA <= nodesB);
+        sideA[static_cast<std::size_t>(part)] = toA;
+        (toA ? partsA : partsB) += 1;
+        (toA ? nodesA : nodesB) += parts.sizes[static_cast<std::size_t>(part)];
+    }
+    return sideA;
 }
 
 }  // namespace
@@ -82,6 +111,25 @@ double LaPlacian<T>::cluster(int* marks, int key, int a, int b, int& sizeA, int&
     if (verbosity >= 4) {
         write(log, "Laplacian after entering cluster method\n");
         this->print(log);
+    }
+
+    // Nodes that fall apart are cut along their parts, whole: the solvers
+    // promise nothing about how a null space of several dimensions is
+    // spanned, so its vectors would cut parts by rounding.
+    const ConnectedParts parts = connectedParts(*this, std::span<const int>(parents));
+    if (parts.count() > 1) {
+        const std::vector<bool> sideA = partsOfSideA(parts);
+        sizeA = 0;
+        sizeB = 0;
+        for (int s = 0; s < nc; ++s) {
+            const bool partA = sideA[static_cast<std::size_t>(parts.partOf[static_cast<std::size_t>(s)])];
+            marks[parents[static_cast<std::size_t>(s)]] = partA ? a : b;
+            ++(partA ? sizeA : sizeB);
+        }
+        if (verbosity >= 1)
+            write(log, "clustering trivial cut (" + std::to_string(parts.count()) + " connected parts: " +
+                           std::to_string(sizeA) + " and " + std::to_string(sizeB) + " nodes)\n");
+        return 0;
     }
 
     std::unique_ptr<LaDenseMatrix<T>> vectors;

@@ -77,8 +77,8 @@ TEST_F(RankClustering, TopRankedDocumentsAreGroupedByTopic) {
               "starting diversification on top 20 documents into 3 clusters (n>6>2)\n"
               "      eliminated document 24 (similar to 0 by 1.000)\n"
               "  0.00|MEM:   selected cluster 0 (n=20, minsize=6) to split\n"
-              // One topic shares no edge with the others: a trivial cut.
-              "clustering trivial cut (1/(sqrt(nc)*2) 0.111803 found 0.000000)\n"
+              // One topic shares no edge with the others: a cut along the parts.
+              "clustering trivial cut (2 connected parts: 13 and 7 nodes)\n"
               "  0.00|MEM:     split cluster 0 (n=20) into 0 (n=13) and 1 (n=7), ncut 0.00\n"
               "  0.00|MEM:   selected cluster 0 (n=13, minsize=6) to split\n"
               "  0.00|MEM:     split cluster 0 (n=13) into 0 (n=7) and 2 (n=6), ncut 0.00\n"

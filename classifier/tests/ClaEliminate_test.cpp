@@ -21,9 +21,11 @@ using ovix::testing::failureOf;
 
 class NegativeElimination : public ::testing::Test {
 protected:
-    static void buildGraph(Classifier& engine, const std::vector<Document>& docs) {
+    // Three neighbours keep the topics of topicDocuments apart; as many as
+    // there are other documents join them in one connected graph.
+    static void buildGraph(Classifier& engine, const std::vector<Document>& docs, int k = 3) {
         const auto rows = ovix::testing::rowsOf(docs);
-        engine.buildKnnGraph(3, static_cast<int>(rows.size()), true, false, 0.0, rows.data());
+        engine.buildKnnGraph(k, static_cast<int>(rows.size()), true, false, 0.0, rows.data());
     }
 
     // Hands the engine eigenvectors of our making, one vector per column,
@@ -57,7 +59,7 @@ TEST_F(NegativeElimination, ByEigenvectorsUntilTheyRunOutThenByTheGraph) {
         std::vector<float> labels = given;
         {
             Classifier engine(captured.log(verbosity));
-            buildGraph(engine, ovix::testing::topicDocuments(12, 2, 9));
+            buildGraph(engine, ovix::testing::topicDocuments(12, 2, 9), 11);
             giveEigenvectors(engine, columns);
             engine.eliminateNegatives(2, 1, 0, labels, true);
         }
@@ -69,7 +71,7 @@ TEST_F(NegativeElimination, ByEigenvectorsUntilTheyRunOutThenByTheGraph) {
             continue;
         }
         EXPECT_EQ(captured.text(),
-                  "  0.00|MEM: finished creating 3-nn 12x12 graph (requested 3)\n"
+                  "  0.00|MEM: finished creating 11-nn 12x12 graph (requested 11)\n"
                   "  0.00|MEM: starting negative elimination min 2\n"
                   "  0.00|MEM: cluster 1 ntotal 12 numpos 5 numneg 3 going down\n"
                   "  0.00|MEM: cluster 2 ntotal 6 numpos 3 numneg 1 going down\n"
@@ -79,14 +81,42 @@ TEST_F(NegativeElimination, ByEigenvectorsUntilTheyRunOutThenByTheGraph) {
                   "  0.00|MEM: cluster 3 ntotal 6 numpos 2 numneg 2 going down\n"
                   "  0.00|MEM: cluster 6 ntotal 4 numpos 1 numneg 1 going down\n"
                   "cluster 6 ran out of eigenvectors, using regular clustering\n"
-                  // The topics of documents 6-9 share no neighbour.
-                  "clustering trivial cut (1/(sqrt(nc)*2) 0.250000 found 0.000000)\n"
-                  "  0.00|MEM: cluster 12 numpos 1 numneg 0 skipping\n"
-                  "  0.00|MEM: cluster 13 numpos 0 numneg 1 skipping\n"
+                  // The graph parts the topics of documents 6-9.
+                  "  0.00|MEM: cluster 12 numpos 0 numneg 1 skipping\n"
+                  "  0.00|MEM: cluster 13 numpos 1 numneg 0 skipping\n"
                   "  0.00|MEM: cluster 7 ntotal 2<1 numpos 1 numneg 1 skipping\n"
                   "  0.00|MEM: finished negative elimination\n"
                   "  0.00|MEM: cleaned up Classifier\n");
     }
+}
+
+// On a graph in two parts the eigenvectors' signs cut by rounding, so the
+// elimination follows the graph's parts as it does without eigenvectors.
+TEST_F(NegativeElimination, ADisconnectedGraphIsCutAlongItsPartsEvenByEigenvectors) {
+    const std::vector<float> given{1, -1, 0, 1, 1, 0, 1, -1, 0, 0, 1, -1};
+    // Near 0 on the odd topic, as a vector of 0 mixed by rounding can be.
+    std::vector<float> column(12);
+    for (std::size_t i = 0; i < column.size(); ++i)
+        column[i] = i % 2 == 0 ? 0.4f : (i % 4 == 1 ? 1e-9f : -1e-9f);
+    std::vector<std::vector<float>> results;
+    for (const bool byEigenvectors : {false, true}) {
+        CapturedLog captured;
+        std::vector<float> labels = given;
+        {
+            Classifier engine(captured.log(1));
+            buildGraph(engine, ovix::testing::topicDocuments(12, 2, 9));
+            giveEigenvectors(engine, {column});
+            engine.eliminateNegatives(2, 1, 0, labels, byEigenvectors);
+        }
+        EXPECT_EQ(captured.text().find("disconnected matrix; using regular clustering\n") != std::string::npos,
+                  byEigenvectors)
+            << captured.text();
+        EXPECT_NE(captured.text().find("clustering trivial cut (2 connected parts: 6 and 6 nodes)\n"),
+                  std::string::npos)
+            << captured.text();
+        results.push_back(labels);
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
 
 // What the settings do to the root, the group of all documents: 4 of the 12
@@ -164,7 +194,8 @@ TEST_F(NegativeElimination, TheTreeLevelIsTheExactFloorOfLog2) {
             labels[1] = -1;
             {
                 Classifier engine(captured.log(1));
-                buildGraph(engine, ovix::testing::topicDocuments(static_cast<int>(kDocuments), 2, 9));
+                buildGraph(engine, ovix::testing::topicDocuments(static_cast<int>(kDocuments), 2, 9),
+                           static_cast<int>(kDocuments) - 1);
                 giveEigenvectors(engine, columns);
                 engine.eliminateNegatives(0, 0, 0, labels, true);
             }

@@ -178,6 +178,27 @@ TEST(ClassifierTest, GraphWithoutEdgesClassifiesWithEveryEigenvector) {
     EXPECT_NE(captured.text().find("5 documents, 3 eigenvalues and 5 learned items\n"), std::string::npos);
 }
 
+TEST(ClassifierTest, GraphOfTopicsThatShareNoWordClassifiesWithEveryEigenvector) {
+    // Four topics, two of them labelled. The solver finds the eigenvalues of
+    // 0 near 0, not at 0, and their eigenvectors in a mix that rounding picks:
+    // with a part without labels in the first column, G - lambda* I would be
+    // singular.
+    const auto docs = ovix::testing::separatedGroups(1200, 4, 6, 3);
+    CapturedLog captured;
+    Classifier engine(captured.log(1));
+    buildGraph(engine, docs, 6);
+    engine.decomposeLaplacian(20);
+    std::vector<float> labels = oneLabelPerTopic(1200);
+    engine.predict(labels, 10, 0.5f, false);
+    EXPECT_NE(captured.text().find("disconnected matrix; using all eigenvectors\n"), std::string::npos)
+        << captured.text();
+    // Each labelled topic follows its label.
+    for (std::size_t i = 0; i < labels.size(); i += 4) {
+        EXPECT_GT(labels[i], 0) << "document " << i;
+        EXPECT_LT(labels[i + 1], 0) << "document " << i + 1;
+    }
+}
+
 TEST(ClassifierTest, GraphAndDecompositionFilesComeBackAsTheyWereWritten) {
     const auto folder = std::filesystem::temp_directory_path() / ("classifier_files_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);

@@ -36,25 +36,36 @@ protected:
     std::string input = folder.file("docs.vec");
 };
 
+// Groups that share no word: cuts follow the graph's parts, so every group
+// stays whole while there are no more leaves than groups, whichever way the
+// solvers round; deeper cuts go through groups, by the dense solver up to 100
+// documents and by the iterative one above.
 TEST_F(CluGraphTest, CutsGoDownToTheDepthAndKeepGroupsWhole) {
-    const auto docs = separatedGroups(96, 4, 6, 8);
-    for (int depth = 1; depth <= 3; ++depth) {
-        auto engine = engineOn(docs);
-        engine->runGraph(6, depth, kNoLimit, 0);
-        const ClusterTable& table = engine->table();
-        const auto found = leaves(table);
-        EXPECT_EQ(found.size(), std::size_t{1} << depth) << "depth " << depth;
-        // A leaf's level is at most the depth.
-        for (const int leaf : found) {
-            int level = 0;
-            for (int c = leaf; c != 0; c = table.record(c).parent)
-                ++level;
-            EXPECT_LE(level, depth);
+    for (const auto& [count, groups] : {std::pair{96, 4}, {48, 2}, {60, 3}, {96, 8}, {400, 2}, {400, 8}}) {
+        const auto docs = separatedGroups(count, groups, 6, 8);
+        for (int depth = 1; depth <= 4 && (1 << depth) <= 2 * groups; ++depth) {
+            auto engine = engineOn(docs, 1);
+            ::testing::internal::CaptureStderr();
+            engine->runGraph(6, depth, kNoLimit, 0);
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            const std::string where = std::to_string(groups) + " groups of " + std::to_string(count) +
+                                      " documents, depth " + std::to_string(depth);
+            EXPECT_EQ(log.find("nan"), std::string::npos) << where;
+            const ClusterTable& table = engine->table();
+            const auto found = leaves(table);
+            EXPECT_EQ(found.size(), std::size_t{1} << depth) << where;
+            for (const int leaf : found) {
+                EXPECT_GT(table.record(leaf).size, 0) << where;
+                int level = 0;
+                for (int c = leaf; c != 0; c = table.record(c).parent)
+                    ++level;
+                EXPECT_LE(level, depth) << where;
+            }
+            const auto clusters = docClusters(*engine);
+            for (int i = groups; (1 << depth) <= groups && i < count; ++i)
+                EXPECT_EQ(clusters[static_cast<std::size_t>(i)], clusters[static_cast<std::size_t>(i % groups)])
+                    << where << ", document " << i;
         }
-        // While there are no more leaves than groups, no group is cut.
-        const auto clusters = docClusters(*engine);
-        for (int i = 4; depth <= 2 && i < 96; ++i)
-            EXPECT_EQ(clusters[static_cast<std::size_t>(i)], clusters[static_cast<std::size_t>(i % 4)]);
     }
 }
 

@@ -143,6 +143,54 @@ class TestClustering:
         assert of == 0 and type(similarity) is float and similarity == pytest.approx(1, abs=1e-6)
 
 
+def separated_topics(folder, groups, per_group, seed=7):
+    """Texts on `groups` topics whose words never meet, weighted as the main
+    application weighs them (log tf-idf, unit length), in a file; with the
+    topic of each document."""
+    rng = np.random.default_rng(seed)
+    letters = "bcdfghjlmnprtvw"
+    fids, counts, packed, topics = ovix.Fids(False), None, [], []
+    counts = ovix.FidsDocCount(fids)
+    for i in range(groups * per_group):
+        topic = i % groups
+        words = [f"zq{letters[topic]}{letters[a]}{letters[b]}k" for a, b in rng.integers(0, 6, size=(12, 2))]
+        features = ovix.FeatureDict(fids)
+        features.applyTokenString(" ".join(words), 1, 1)
+        packed.append(ovix.dvirFromFeatureDict(features))
+        ovix.dvirIncrDocCounts(packed[-1], counts)
+        topics.append(topic)
+    path = str(folder / "topics.vec")
+    sink = ovix.FeatureDvecsFile(path)
+    for i, vector in enumerate(packed):
+        sink.addFeatures(i, 0, ovix.dvir2Weights(vector, False, True, True, 0, ovix.FIXED_IDF_ALG_DROP, 2, counts))
+    sink.close()
+    return path, topics
+
+
+class TestSeparatedTopics:
+    """Topics that share no word make a graph in several parts: its cuts
+    follow the parts whatever the BLAS kernel rounds, and keep every topic
+    whole while there are no more leaves than topics."""
+
+    @pytest.mark.parametrize("groups, per_group, clusters", [(2, 500, 2), (3, 30, 3), (4, 40, 4), (4, 40, 8),
+                                                            (8, 15, 8), (2, 150, 4)])
+    def test_cuts_keep_each_topic_whole(self, tmp_path, capfd, groups, per_group, clusters):
+        path, topics = separated_topics(tmp_path, groups, per_group)
+        clustering = ovix.HierClus(path, clusters, False, 0, False, 0, ovix.CLASSIFIER_CLUSTERING_ALG_GRAPH, 6)
+        log = capfd.readouterr().err
+        assert "nan" not in log
+        leaves = clustering.getClusters()
+        depth = (clusters - 1).bit_length()
+        assert len(leaves) == 2 ** depth
+        assert all(size > 0 for _, size, _, _ in leaves)
+        cluster_of = dict(clustering.getDocs())
+        if len(leaves) <= groups:
+            for topic in range(groups):
+                assert len({cluster_of[i] for i in range(len(topics)) if topics[i] == topic}) == 1
+        if groups == 2 and clusters == 2:
+            assert sorted(size for _, size, _, _ in leaves) == [per_group, per_group]
+
+
 class TestFiles:
     def test_centroid_file_holds_the_root_then_every_cluster(self, tmp_path):
         corpus = Corpus(tmp_path)

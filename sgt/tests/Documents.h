@@ -4,6 +4,7 @@
 // them.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -44,6 +45,34 @@ inline std::vector<Document> topicDocuments(int count, int topics, std::uint64_t
                                  {first + 1, 2.0f - 0.05f * f},
                                  {first + 2, 0.3f + 0.11f * static_cast<float>(i % 5)},
                                  {shared, 0.02f + 0.003f * f}}));
+    }
+    return docs;
+}
+
+// `groups` sets of documents over disjoint vocabularies: document i is in
+// group i % groups, with `length` entries of positive weights, unit length.
+inline std::vector<Document> separatedGroups(int count, int groups, int length, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> term(0, 3 * length - 1);
+    std::uniform_real_distribution<float> weight(0.1f, 1.0f);
+    std::vector<Document> docs(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::uint64_t> ids;
+        while (ids.size() < static_cast<std::size_t>(length)) {
+            const std::uint64_t id =
+                static_cast<std::uint64_t>(i % groups) * 1000 + static_cast<std::uint64_t>(term(random));
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+        }
+        std::sort(ids.begin(), ids.end());
+        double squares = 0;
+        Document& d = docs[static_cast<std::size_t>(i)];
+        for (const std::uint64_t id : ids) {
+            d.push_back(DocVecI{fidOf(id), weight(random)});
+            squares += static_cast<double>(d.back().weight) * d.back().weight;
+        }
+        for (DocVecI& e : d)
+            e.weight = static_cast<float>(e.weight / std::sqrt(squares));
     }
     return docs;
 }

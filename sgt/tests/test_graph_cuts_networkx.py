@@ -133,3 +133,34 @@ def test_split_of_disconnected_nodes_is_trivial(tmp_path):
     assert parts == {frozenset({0, 1, 2}), frozenset({3, 4, 5})}
     assert after[6] == 0
 
+
+@pytest.mark.parametrize("sizes", [[5, 1, 1, 3], [2, 2, 2], [40, 70, 60], [1, 1], [30, 30, 30, 30, 30, 30, 30, 30]])
+def test_nodes_in_several_parts_are_halved_by_count_and_dealt_by_size(tmp_path, sizes):
+    """Half of the parts (the side of mark 0 takes the odd one), largest first
+    to the side with fewer nodes so far, ties to mark 0 and to the earlier
+    part: whole parts on each side, whatever the solver would round."""
+    g = nx.Graph()
+    start = 0
+    for size in sizes:
+        g.add_nodes_from(range(start, start + size))
+        if size > 1:
+            component = random_graph(start + size, size, 0.3)
+            g.add_weighted_edges_from((start + u, start + v, w) for u, v, w in component.edges(data="weight"))
+        start += size
+    path = tmp_path / "graph.txt"
+    write_graph(g, path)
+    n = g.number_of_nodes()
+    cut, after, sizes_line = run(path, (1, 0, 1), 1, [1] * n, "cluster", 1, 0, 1)
+    assert cut == 0
+    components = sorted((sorted(c) for c in nx.connected_components(g)), key=lambda c: c[0])
+    for c in components:
+        assert len({after[i] for i in c}) == 1, f"part {c[0]}.. is cut"
+    side, nodes, counts = {}, [0, 0], [0, 0]
+    want = [(len(components) + 1) // 2, len(components) // 2]
+    for c in sorted(components, key=lambda c: -len(c)):  # stable: earlier parts first among equals
+        to = 0 if counts[1] == want[1] or (counts[0] < want[0] and nodes[0] <= nodes[1]) else 1
+        side[c[0]] = to
+        counts[to] += 1
+        nodes[to] += len(c)
+    assert {c[0]: after[c[0]] for c in components} == side
+    assert sizes_line == f"{nodes[0]} {nodes[1]}"
