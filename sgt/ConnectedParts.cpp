@@ -36,6 +36,15 @@ private:
 
 }  // namespace
 
+std::vector<int> ConnectedParts::largestFirst() const {
+    std::vector<int> parts(sizes.size());
+    std::iota(parts.begin(), parts.end(), 0);
+    std::stable_sort(parts.begin(), parts.end(), [this](int p, int q) {
+        return sizes[static_cast<std::size_t>(p)] > sizes[static_cast<std::size_t>(q)];
+    });
+    return parts;
+}
+
 template <class T>
 ConnectedParts connectedParts(const LaPlacian<T>& graph, std::span<const int> nodes) {
     constexpr int kOutside = -1;
@@ -75,11 +84,7 @@ ConnectedParts connectedParts(const LaPlacian<T>& graph) {
 
 template <class T>
 void setPartIndicators(LaDenseMatrix<T>& V, const ConnectedParts& parts) {
-    std::vector<int> bySize(parts.sizes.size());
-    std::iota(bySize.begin(), bySize.end(), 0);
-    std::stable_sort(bySize.begin(), bySize.end(), [&](int p, int q) {
-        return parts.sizes[static_cast<std::size_t>(p)] > parts.sizes[static_cast<std::size_t>(q)];
-    });
+    const std::vector<int> bySize = parts.largestFirst();
     const int columns = std::min(V.colCount(), parts.count());
     for (int c = 0; c < columns; ++c) {
         const int part = bySize[static_cast<std::size_t>(c)];

@@ -18,6 +18,8 @@ struct ConnectedParts {
     std::vector<int> sizes;
 
     int count() const { return static_cast<int>(sizes.size()); }
+    // The part numbers, largest part first, ties to the earlier part.
+    std::vector<int> largestFirst() const;
 };
 
 // The parts of the sub-graph of `nodes`, ascending node numbers below the

@@ -1,9 +1,7 @@
 // LaPlacian's two-way split of a set of nodes and the normalised cut.
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,17 +29,12 @@ void write(std::FILE* log, const std::string& text) {
 // dealing by size keeps the two sides' node counts close.
 std::vector<bool> partsOfSideA(const ConnectedParts& parts) {
     const int count = parts.count();
-    std::vector<int> bySize(static_cast<std::size_t>(count));
-    std::iota(bySize.begin(), bySize.end(), 0);
-    std::stable_sort(bySize.begin(), bySize.end(), [&](int p, int q) {
-        return parts.sizes[static_cast<std::size_t>(p)] > parts.sizes[static_cast<std::size_t>(q)];
-    });
     const int wantA = (count + 1) / 2;
     const int wantB = count / 2;
     int partsA = 0, partsB = 0;
     long long nodesA = 0, nodesB = 0;
     std::vector<bool> sideA(static_cast<std::size_t>(count));
-    for (const int part : bySize) {
+    for (const int part : parts.largestFirst()) {
         const bool toA = partsB == wantB || (partsA < wantA && nodesA <= nodesB);
         sideA[static_cast<std::size_t>(part)] = toA;
         (toA ? partsA : partsB) += 1;
