@@ -122,6 +122,8 @@ public:
     // was built, else null.
     const T* degrees() const { return m_degree.get(); }
     bool isSymmetric() const { return m_symmetric != 0; }
+    // The symmetric flag as it was given (any non-zero value means symmetric).
+    int symmetricFlag() const { return m_symmetric; }
     bool isNormalized() const { return m_normalized != 0; }
 
 private:
