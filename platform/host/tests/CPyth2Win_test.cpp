@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "compat/ipc/MessageQueue.h"
@@ -55,13 +56,25 @@ void postFromAnotherThread(compat::ThreadId to, const std::vector<std::tuple<std
     }).join();
 }
 
-TEST_F(CPyth2WinTest, ParentThreadIdIsReadOnceAndOnlyAsAWholeNumber) {
+TEST_F(CPyth2WinTest, ParentThreadIdIsReadOnceFromItsLeadingDigits) {
     EXPECT_EQ(CPyth2Win().GetParentThreadId(), 0u);
-    EXPECT_EQ(parentIdFrom("12345"), 12345u);
-    EXPECT_EQ(parentIdFrom("4294967295"), 4294967295u);
-    EXPECT_EQ(parentIdFrom("0000000000000000012"), 12u);  // 19 characters fit
-    for (const char* absent : {"", "00000000000000000012", "4294967296", "12abc", "-5", " 7", "0x10"})
-        EXPECT_EQ(parentIdFrom(absent), 0u) << '"' << absent << '"';
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"12345", 12345},
+        {"4294967295", 4294967295},
+        {"0000000000000000012", 12},  // 19 characters fit
+        {"12abc", 12},
+        {" 7", 7},
+        {"+8", 8},
+        {"0x10", 0},
+        {"", 0},
+        {"abc", 0},
+        {"-5", 0},                     // would wrap to another thread's id
+        {"4294967296", 0},             // beyond 32 bits
+        {"99999999999abc", 0},
+        {"00000000000000000012", 0},  // 20 characters do not fit
+    };
+    for (const auto& [text, id] : cases)
+        EXPECT_EQ(parentIdFrom(text), id) << '"' << text << '"';
 
     setenv("ParentThreadId", "77", 1);
     CPyth2Win platform;
