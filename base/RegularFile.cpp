@@ -6,11 +6,9 @@
 
 namespace ovix {
 
-RegularFile openRegularFile(const std::filesystem::path& path, int flags, mode_t mode) {
-    return openRegularFileAt(AT_FDCWD, path.c_str(), flags, mode);
-}
+namespace {
 
-RegularFile openRegularFileAt(int folder, const char* name, int flags, mode_t mode) {
+RegularFile openWithoutWaiting(int folder, const char* name, int flags, mode_t mode, bool takeDevices) {
     RegularFile file;
     file.fd.reset(openat(folder, name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
     if (!file.fd) {
@@ -24,6 +22,12 @@ RegularFile openRegularFileAt(int folder, const char* name, int flags, mode_t mo
         file.fd.close();
         return file;
     }
+    if (takeDevices && S_ISCHR(info.st_mode)) {
+        const int status = fcntl(file.fd.get(), F_GETFL);
+        if (status == -1 || fcntl(file.fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+            file.fd.close();
+        return file;
+    }
     if (!S_ISREG(info.st_mode)) {
         file.fd.reset();
         file.notRegular = true;
@@ -31,6 +35,20 @@ RegularFile openRegularFileAt(int folder, const char* name, int flags, mode_t mo
     }
     file.size = info.st_size;
     return file;
+}
+
+}  // namespace
+
+RegularFile openRegularFile(const std::filesystem::path& path, int flags, mode_t mode) {
+    return openRegularFileAt(AT_FDCWD, path.c_str(), flags, mode);
+}
+
+RegularFile openRegularFileAt(int folder, const char* name, int flags, mode_t mode) {
+    return openWithoutWaiting(folder, name, flags, mode, false);
+}
+
+RegularFile openFileOrDevice(const std::filesystem::path& path, int flags, mode_t mode) {
+    return openWithoutWaiting(AT_FDCWD, path.c_str(), flags, mode, true);
 }
 
 }  // namespace ovix

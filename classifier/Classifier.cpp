@@ -83,7 +83,7 @@ int Classifier::decomposeLaplacian(int nEigen) {
 
     int converged;
     if (4 * nEigen < n && m_graph->isNormalized()) {
-        m_log.line(1, "solving using ARPACK (symmetric=%d)\n", m_graph->isSymmetric() ? 1 : 0);
+        m_log.line(1, "solving using ARPACK (symmetric=%d)\n", m_graph->symmetricFlag());
         converged = m_graph->decomposeArpack(nEigen, *m_graph, m_graph->isSymmetric(), 1);
         if (converged <= 0)
             throw std::runtime_error("ARPACK did not converge");

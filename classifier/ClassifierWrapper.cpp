@@ -22,9 +22,10 @@ ClassifierWrapper::ClassifierWrapper(int verbosity, const char* logPath) {
     else
         start = ClassifierLog::Clock::now();
     if (logPath) {
-        RegularFile file = openRegularFile(logPath, O_WRONLY | O_APPEND | O_CREAT);
+        RegularFile file = openFileOrDevice(logPath, O_WRONLY | O_APPEND | O_CREAT);
         if (file.notRegular)
-            throw std::runtime_error(std::string("log file ") + logPath + " is not a regular file");
+            throw std::runtime_error(std::string("log file ") + logPath +
+                                     " is neither a regular file nor a character device");
         m_logFile = file.fd ? fdopen(file.fd.get(), "a") : nullptr;
         if (m_logFile) {
             file.fd.release();

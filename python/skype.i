@@ -113,9 +113,13 @@ public:
             });
             return result;
         }
+        // None for a text that the adapter does not give.
         PyObject *GetLogin() {
             const auto [login, second] = $self->GetLogin();
-            return ovix::py::newTuple(2, [&](std::size_t i) { return ovix::py::newText(i == 0 ? login : second); });
+            return ovix::py::newTuple(2, [&](std::size_t i) {
+                const std::optional<std::string>& text = i == 0 ? login : second;
+                return text ? ovix::py::newText(*text) : ovix::py::sameObject(Py_None);
+            });
         }
         PyObject *GetIMInfo() {
             const auto info = $self->GetIMInfo();

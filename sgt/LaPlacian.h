@@ -82,7 +82,8 @@ public:
     // column order.
     int writeGraphText(const char* path) const;
     // Stores the absolute value of each weight read. Refuses negative counts,
-    // and more than 4096 rows when they outnumber the file's bytes.
+    // and a row count whose empty rows would take more memory than is left to
+    // the process (base/MemoryLeft.h).
     int readGraphText(const char* path);
     // A document-vector file of `format`, one record per row: id = the row,
     // label = labels[row] (0 for rows beyond `labels`), an entry per stored
@@ -122,6 +123,8 @@ public:
     // was built, else null.
     const T* degrees() const { return m_degree.get(); }
     bool isSymmetric() const { return m_symmetric != 0; }
+    // The symmetric flag as it was given (any non-zero value means symmetric).
+    int symmetricFlag() const { return m_symmetric; }
     bool isNormalized() const { return m_normalized != 0; }
 
 private:

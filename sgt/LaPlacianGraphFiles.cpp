@@ -1,7 +1,6 @@
 // LaPlacian's graph files: a text list of weighted edges, or a document-vector
 // file with one record per row.
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "base/FormatFixed.h"
+#include "base/MemoryLeft.h"
 #include "features/DocVec.h"
 #include "features/DocVecInput.h"
 #include "features/DocVecOutput.h"
@@ -25,9 +25,6 @@ namespace ovix {
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 16;
-// The text form spends no byte on an empty row, but the reader spends a row
-// map on it: beyond this many, a row count is held to the file's size.
-constexpr std::int64_t kRowsFreeOfBytes = 4096;
 
 [[noreturn]] void fail(const char* path, const std::string& problem) {
     throw std::runtime_error(std::string("graph file ") + path + ": " + problem);
@@ -127,10 +124,13 @@ int LaPlacian<T>::readGraphText(const char* path) {
         fail(path, fields.atEnd() ? "is empty" : "does not begin with a row count");
     if (n < 0)
         fail(path, "has a negative row count " + std::to_string(n));
-    const auto bytes = static_cast<std::int64_t>(text.size());
-    if (n > std::max(bytes, kRowsFreeOfBytes))
-        fail(path, "has the row count " + std::to_string(n) + ", more than a file of " + std::to_string(bytes) +
-                       " bytes can hold");
+    // The text form spends no byte on an empty row, but the reader spends a
+    // row map on it.
+    const std::uint64_t cost = static_cast<std::uint64_t>(n) * sizeof(Row);
+    const std::uint64_t left = memoryLeftToProcess();
+    if (cost > left)
+        fail(path, "has the row count " + std::to_string(n) + ", whose rows would take " + std::to_string(cost) +
+                       " bytes, more than the " + std::to_string(left) + " bytes of memory left to the process");
     long long entries = 0;
     if (!scanCount(fields, entries))
         fail(path, "has no entry count");

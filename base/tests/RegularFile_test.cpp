@@ -45,4 +45,25 @@ TEST(RegularFile, OpensOnlyRegularFilesAndNeverWaits) {
     std::filesystem::remove_all(folder);
 }
 
+// An output may go to a character device, which then blocks as a file does;
+// FIFOs and folders are still refused.
+TEST(RegularFile, OutputsAlsoGoToCharacterDevicesInBlockingMode) {
+    char pattern[] = "/tmp/ovix-device-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+
+    const ovix::RegularFile device = ovix::openFileOrDevice("/dev/null", O_WRONLY | O_APPEND | O_CREAT);
+    ASSERT_TRUE(device.fd);
+    EXPECT_EQ(fcntl(device.fd.get(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(write(device.fd.get(), "x", 1), 1);
+    for (const std::filesystem::path& other : {folder / "fifo", folder}) {
+        const ovix::RegularFile refused = ovix::openFileOrDevice(other, O_WRONLY);
+        EXPECT_FALSE(refused.fd) << other;
+        EXPECT_TRUE(refused.notRegular) << other;
+    }
+    EXPECT_TRUE(ovix::openFileOrDevice(folder / "new", O_WRONLY | O_CREAT).fd);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace

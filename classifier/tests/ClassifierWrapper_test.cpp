@@ -1,7 +1,11 @@
 #include "classifier/ClassifierWrapper.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,8 +14,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "sgt/tests/Documents.h"
 #include "testing/BoundedChild.h"
 #include "testing/FailureText.h"
@@ -129,16 +135,59 @@ TEST_F(ClassifierWrapperTest, ALogFileThatCannotBeOpenedLeavesTheLogOnStandardEr
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
-// In a child with a time limit: an open that waits never returns.
-TEST_F(ClassifierWrapperTest, ALogPathThatIsNoRegularFileIsRefusedWithoutWaiting) {
+// What has reached the other side of a terminal, up to `expected`.
+std::string shownUpTo(int terminal, const std::string& expected) {
+    std::string shown;
+    char buffer[256];
+    while (shown.find(expected) == std::string::npos) {
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    return shown;
+}
+
+// Each in a child with a time limit: an open that waits never returns. What
+// is logged into a terminal shows on its other side.
+TEST_F(ClassifierWrapperTest, ALogGoesToAFileOrADeviceNotToAFifoSocketOrFolder) {
     const std::string fifo = folder / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, folder.string(), std::string("/dev/null")}) {
-        EXPECT_EQ(ovix::testing::outcomeInChild([&] {
-                      ClassifierWrapper wrapper(0, path.c_str());
-                      return std::string("made");
-                  }),
-                  "log file " + path + " is not a regular file");
+    const std::string socketPath = folder / "socket";
+    const UniqueFd listening(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const UniqueFd terminal(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(terminal);
+    ASSERT_EQ(grantpt(terminal.get()), 0);
+    ASSERT_EQ(unlockpt(terminal.get()), 0);
+    const std::string terminalPath = ptsname(terminal.get());
+    // Held open, so that what the child logged stays to be read.
+    const UniqueFd terminalSide(open(terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+
+    const std::string refused = " is neither a regular file nor a character device";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/null", "logged"},
+        {terminalPath, "logged"},
+        {fifo, "log file " + fifo + refused},
+        {socketPath, "log file " + socketPath + refused},
+        {folder.string(), "log file " + folder.string() + refused},
+    };
+    bool terminalLogged = false;
+    for (const auto& [path, outcome] : cases) {
+        const std::string got = ovix::testing::outcomeInChild([&] {
+            { ClassifierWrapper wrapper(1, path.c_str()); }  // logs "cleaned up Classifier"
+            return std::string("logged");
+        });
+        EXPECT_EQ(got, outcome) << path;
+        terminalLogged = terminalLogged || (path == terminalPath && got == "logged");
+    }
+    if (terminalLogged) {
+        const std::string shown = shownUpTo(terminal.get(), ": cleaned up Classifier");
+        EXPECT_NE(shown.find(": cleaned up Classifier"), std::string::npos) << shown;
     }
 }
 

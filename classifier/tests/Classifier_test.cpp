@@ -84,11 +84,17 @@ TEST(ClassifierTest, LogLinesOfAGraphItsDecompositionAndAPrediction) {
 TEST(ClassifierTest, TheSolverFollowsTheEigenpairsAskedAndTheGraphsFlags) {
     std::mt19937 random(5);
     const auto docs = ovix::testing::randomDocuments(random, 100, 60, 8);
-    const auto solverLine = [&](int nEigen, bool normalize, bool symmetric) {
+    const auto graphFile = std::filesystem::temp_directory_path() / ("solver_graph_" + std::to_string(getpid()));
+    const auto solverLine = [&](int nEigen, bool normalize, int symmetric) {
         CapturedLog captured;
         {
             Classifier engine(captured.log(1));
-            buildGraph(engine, docs, 6, normalize, symmetric);
+            buildGraph(engine, docs, 6, normalize, symmetric != 0);
+            if (symmetric > 1) {  // a flag beyond 1 comes with a graph file
+                engine.setGraphFile(graphFile, 2, normalize, symmetric);
+                engine.writeGraphFile();
+                engine.readGraphFile();
+            }
             engine.decomposeLaplacian(nEigen);
         }
         const std::string text = captured.text();
@@ -101,6 +107,10 @@ TEST(ClassifierTest, TheSolverFollowsTheEigenpairsAskedAndTheGraphsFlags) {
     EXPECT_EQ(solverLine(25, true, true), "solving using symmetric LAPACK");
     EXPECT_EQ(solverLine(5, false, false), "solving using LAPACK");
     EXPECT_EQ(solverLine(5, false, true), "solving using symmetric LAPACK");
+    // The line shows the flag as the graph holds it.
+    EXPECT_EQ(solverLine(24, true, 2), "solving using ARPACK (symmetric=2)");
+    EXPECT_EQ(solverLine(25, true, 2), "solving using symmetric LAPACK");
+    std::filesystem::remove(graphFile);
 }
 
 TEST(ClassifierTest, CallsOutOfOrderOrThatDoNotFitTheBatchAreRefused) {

@@ -2,10 +2,10 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <optional>
+
+#include "compat/system/ThreadScheduling.h"
 
 namespace compat {
 
@@ -15,16 +15,12 @@ bool raiseToTimeCritical() {
     if (realTime.sched_priority >= 0 && pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0)
         return true;
 
-    // Nice values act per thread on Linux; the limit allows down to 20 - rlim_cur.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NICE, &limit) != 0)
+    // Nice values act per thread on Linux.
+    const int floor = lowestNiceAllowed();
+    const std::optional<ThreadScheduling> current = currentThreadScheduling();
+    if (!current || floor >= current->nice)
         return false;
-    const int floor = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 40 ? -20 : 20 - static_cast<int>(limit.rlim_cur);
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    if (errno != 0 || floor >= current)
-        return false;
-    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), floor) == 0;
+    return setCurrentThreadScheduling({current->policy, floor});
 }
 
 }  // namespace compat

@@ -326,12 +326,11 @@ void CPyth2Skype::SendAppMsg(const char* to, const char* msg) {
     m_adapter->SendMsgReliable(to, msg);
 }
 
-std::pair<std::string, std::string> CPyth2Skype::GetLogin() {
+std::pair<std::optional<std::string>, std::optional<std::string>> CPyth2Skype::GetLogin() {
     if (!m_adapter)
         return {};
-    const char* login = m_adapter->GetLoginName();
-    const char* second = m_adapter->String2();
-    return {login ? login : "", second ? second : ""};
+    const auto text = [](const char* given) { return given ? std::optional<std::string>(given) : std::nullopt; };
+    return {text(m_adapter->GetLoginName()), text(m_adapter->String2())};
 }
 
 std::array<std::string, 3> CPyth2Skype::GetIMInfo() const {

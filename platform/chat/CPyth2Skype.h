@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,8 +108,9 @@ public:
     void SendChatMsg(const char* to, const char* msg);
     void SendAppMsg(const char* to, const char* msg);
 
-    // (login, the adapter's second string); empty texts without adapter.
-    std::pair<std::string, std::string> GetLogin();
+    // (login, the adapter's second string), each empty when the adapter
+    // gives none; both empty without adapter.
+    std::pair<std::optional<std::string>, std::optional<std::string>> GetLogin();
     std::array<std::string, 3> GetIMInfo() const;
     std::string GetSignedInFullName();
     // (private memory now, peak) in bytes, as CPyth2Win gives them.

@@ -119,6 +119,20 @@ def test_without_the_library_the_failure_is_queued_and_there_is_no_adapter(stand
     assert b.GetACmd() == 65538  # the notice of the failure, on the bridge's own poll
     assert b.Get1stMsg() == (1, "", "first", "Can not find Skype DLL")
     assert b.Get1stMsg() == EMPTY
+    assert b.GetLogin() == (None, None)
+
+
+# The adapter's wishes: strings 1 (1) and 2 (2), the window (4), the module (8).
+@pytest.mark.parametrize("login, caps, expected", [
+    (b"me", 1 | 2 | 4 | 8, ("me", "second")),
+    (None, 1 | 2 | 4 | 8, (None, "second")),
+    (b"me", 1 | 4 | 8, ("me", None)),
+    (None, 1 | 4 | 8, (None, None)),
+])
+def test_login_texts_that_the_adapter_does_not_give_are_none(standin, login, caps, expected):
+    standin.StandIn_SetLogin(login)
+    standin.StandIn_SetCaps(caps)
+    assert bridge().GetLogin() == expected
 
 
 def test_refused_attach_gives_the_code_as_an_unsigned_number(standin):

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/MemoryLeft.h"
 #include "features/DocVec.h"
 #include "sgt/LaPlacian.h"
 #include "sgt/tests/Documents.h"
@@ -73,13 +76,15 @@ TYPED_TEST(GraphFileTest, TextReaderTakesFieldsNotLines) {
     EXPECT_EQ(graph.get(1, 0), TypeParam(0.25));
     EXPECT_TRUE(graph.row(1).count(1) == 0);  // a weight of 0 stores nothing
 
-    writeFile(path, "3\n0\n");
-    graph.readGraphText(path.c_str());
-    EXPECT_EQ(graph.rowCount(), 3);
-    EXPECT_TRUE(graph.row(2).empty());
-    // A graph without entries is written as its counts alone.
-    graph.writeGraphText(path.c_str());
-    EXPECT_EQ(readFile(path), "3\n0\n");
+    // A graph without entries is written as its counts alone, and reads back
+    // whatever its size.
+    for (const int n : {3, 5000}) {
+        LaPlacian<TypeParam>(n, n, 1, 0, 1).writeGraphText(path.c_str());
+        EXPECT_EQ(readFile(path), std::to_string(n) + "\n0\n");
+        graph.readGraphText(path.c_str());
+        EXPECT_EQ(graph.rowCount(), n);
+        EXPECT_TRUE(graph.row(n - 1).empty());
+    }
 }
 
 TYPED_TEST(GraphFileTest, BadTextFilesThrowAndLeaveTheGraphAsItWas) {
@@ -93,7 +98,6 @@ TYPED_TEST(GraphFileTest, BadTextFilesThrowAndLeaveTheGraphAsItWas) {
         {"-1\n0\n", "has a negative row count -1"},
         {"2\n", "has no entry count"},
         {"2\n-1\n", "has a negative entry count -1"},
-        {"4097\n0\n", "has the row count 4097, more than a file of 7 bytes can hold"},
         {"2\n1\n", "ends after 0 entries"},
         {"2\n2\n1 2 0.5\n", "ends after 1 entries"},
         {"2\n1\n1 2\n", "ends after 0 entries"},
@@ -196,14 +200,21 @@ TYPED_TEST(GraphFileTest, HostileFilesAreRefusedBeforeTheyCostAnything) {
             return "read " + std::to_string(graph.rowCount()) + " rows";
         });
     };
-    writeFile(path, "100000000\n0\n");
-    EXPECT_EQ(read(path, 2),
-              "graph file " + path + ": has the row count 100000000, more than a file of 12 bytes can hold");
-    writeFile(path, "4096\n0\n");
-    EXPECT_EQ(read(path, 2), "read 4096 rows");
     for (const std::string& other : {std::string("/dev/zero"), fifo})
         EXPECT_EQ(read(other, 2), "graph file " + other + ": is not a regular file");
     EXPECT_EQ(read(fifo, DOCVEC_FORMAT_BINARY), "DocVec: " + fifo + " is not a regular file");
+
+    // A row count is held to what its empty rows would take against the
+    // memory left to the process: here the largest count, beyond the child's
+    // limit and the machine (where the machine has room, there is no case).
+    const std::uint64_t cost = std::uint64_t{INT_MAX} * sizeof(typename LaPlacian<TypeParam>::Row);
+    if (cost <= memoryLeftToProcess())
+        GTEST_SKIP() << "this machine has room for " << INT_MAX << " empty rows";
+    writeFile(path, std::to_string(INT_MAX) + "\n0\n");
+    const std::string refused = read(path, 2);
+    EXPECT_EQ(refused.substr(0, refused.find(" more than")),
+              "graph file " + path + ": has the row count " + std::to_string(INT_MAX) + ", whose rows would take " +
+                  std::to_string(cost) + " bytes,");
 }
 
 TYPED_TEST(GraphFileTest, WritingNeedsRowsAndAFile) {

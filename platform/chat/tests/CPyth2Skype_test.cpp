@@ -133,7 +133,7 @@ TEST_F(CPyth2SkypeTest, MissingLibraryQueuesOneFailureAndOneNotice) {
     EXPECT_EQ(bridge.Connect(), 0);
     EXPECT_EQ(bridge.EnumUsers(), 0);
     bridge.SendChatMsg("a", "b");
-    EXPECT_EQ(bridge.GetLogin(), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_EQ(bridge.GetLogin(), (std::pair<std::optional<std::string>, std::optional<std::string>>{}));
     EXPECT_EQ(bridge.QueuedMsgs(), 1u);
 
     const Popped failure = pop(bridge);

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,13 +20,15 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "compat/ipc/MessageQueue.h"
 #include "compat/ipc/MessageWindow.h"
 #include "compat/system/DisplayIdle.h"
-#include "compat/system/ThreadNice.h"
+#include "compat/system/ThreadScheduling.h"
 #include "launcher/protocol/ThreadProtocol.h"
+#include "testing/BoundedChild.h"
 #include "testing/QueueListener.h"
 #include "testing/RuntimeFolderTest.h"
 
@@ -55,13 +60,25 @@ void postFromAnotherThread(compat::ThreadId to, const std::vector<std::tuple<std
     }).join();
 }
 
-TEST_F(CPyth2WinTest, ParentThreadIdIsReadOnceAndOnlyAsAWholeNumber) {
+TEST_F(CPyth2WinTest, ParentThreadIdIsReadOnceFromItsLeadingDigits) {
     EXPECT_EQ(CPyth2Win().GetParentThreadId(), 0u);
-    EXPECT_EQ(parentIdFrom("12345"), 12345u);
-    EXPECT_EQ(parentIdFrom("4294967295"), 4294967295u);
-    EXPECT_EQ(parentIdFrom("0000000000000000012"), 12u);  // 19 characters fit
-    for (const char* absent : {"", "00000000000000000012", "4294967296", "12abc", "-5", " 7", "0x10"})
-        EXPECT_EQ(parentIdFrom(absent), 0u) << '"' << absent << '"';
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"12345", 12345},
+        {"4294967295", 4294967295},
+        {"0000000000000000012", 12},  // 19 characters fit
+        {"12abc", 12},
+        {" 7", 7},
+        {"+8", 8},
+        {"0x10", 0},
+        {"", 0},
+        {"abc", 0},
+        {"-5", 0},                     // would wrap to another thread's id
+        {"4294967296", 0},             // beyond 32 bits
+        {"99999999999abc", 0},
+        {"00000000000000000012", 0},  // 20 characters do not fit
+    };
+    for (const auto& [text, id] : cases)
+        EXPECT_EQ(parentIdFrom(text), id) << '"' << text << '"';
 
     setenv("ParentThreadId", "77", 1);
     CPyth2Win platform;
@@ -231,26 +248,59 @@ TEST_F(CPyth2WinTest, DestroyedOnAnotherThreadLeavesThatThreadsTimersAlone) {
     }).join();
 }
 
-TEST_F(CPyth2WinTest, PriorityActsOnTheCallingThreadOnly) {
+// What a class gives: the result, the class read back, the policy and nice.
+std::string afterSetting(CPyth2Win& platform, Pyth2PlatformThreadPriority priority) {
+    const int set = platform.SetCurThreadPriority(priority);
+    const auto scheduling = compat::currentThreadScheduling();
+    if (!scheduling)
+        return "unreadable";
+    const char* const policies[] = {"other", "batch", "idle", "real-time"};
+    return std::to_string(set) + " " + std::to_string(platform.GetCurThreadPriority()) + " " +
+           policies[static_cast<int>(scheduling->policy)] + " " + std::to_string(scheduling->nice);
+}
+
+TEST_F(CPyth2WinTest, PriorityActsOnTheCallingThreadOnlyAndEveryClassCanBeLeft) {
     CPyth2Win platform;
-    const auto before = compat::currentThreadNice();
+    const auto before = compat::currentThreadScheduling();
     std::thread([&] {
-        EXPECT_EQ(platform.SetCurThreadPriority(PYTH_2_PLATFORM_THREAD_PRIORITY_LOW), 1);
-        EXPECT_EQ(platform.GetCurThreadPriority(), PYTH_2_PLATFORM_THREAD_PRIORITY_LOW);
-        EXPECT_EQ(compat::currentThreadNice(), 19);
-        EXPECT_EQ(platform.SetCurThreadPriority(PYTH_2_PLATFORM_THREAD_PRIORITY_VERY_LOW), 1);
-        EXPECT_EQ(platform.GetCurThreadPriority(), PYTH_2_PLATFORM_THREAD_PRIORITY_LOW);
-        // Leaving the idle level needs privilege: a refusal says 0 and changes
-        // nothing.
-        const int normal = platform.SetCurThreadPriority(static_cast<Pyth2PlatformThreadPriority>(7));
-        EXPECT_EQ(platform.GetCurThreadPriority(),
-                  normal ? PYTH_2_PLATFORM_THREAD_PRIORITY_NORMAL : PYTH_2_PLATFORM_THREAD_PRIORITY_LOW);
-        if (normal && platform.SetCurThreadPriority(PYTH_2_PLATFORM_THREAD_PRIORITY_HIGH)) {
-            EXPECT_EQ(platform.GetCurThreadPriority(), PYTH_2_PLATFORM_THREAD_PRIORITY_HIGH);
-            EXPECT_LT(*compat::currentThreadNice(), 0);
-        }
+        const std::string low = compat::lowestNiceAllowed() <= 0 ? " idle 0" : " batch 0";
+        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_LOW), "1 2" + low);
+        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_VERY_LOW), "1 2" + low);
+        EXPECT_EQ(afterSetting(platform, static_cast<Pyth2PlatformThreadPriority>(7)), "1 1 other 0");
+        // The high class needs privilege: a refusal says 0 and changes nothing.
+        const std::string high = afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_HIGH);
+        EXPECT_TRUE(high == "1 0 other -5" || high == "0 1 other 0") << high;
+        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_NORMAL), "1 1 other 0");
     }).join();
-    EXPECT_EQ(compat::currentThreadNice(), before);
+    EXPECT_EQ(compat::currentThreadScheduling(), before);
+}
+
+// An ordinary user may neither lower a nice value nor leave SCHED_IDLE (no
+// CAP_SYS_NICE, RLIMIT_NICE 0): in a child made so, a low class is left again,
+// and the high class is refused without a change.
+TEST_F(CPyth2WinTest, AnOrdinaryUserLeavesEveryClassItCanTake) {
+    const std::string outcome = ovix::testing::outcomeInChild([] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+        const rlimit none{0, 0};
+        if (syscall(SYS_capget, &header, capabilities) != 0 || setrlimit(RLIMIT_NICE, &none) != 0)
+            return std::string("cannot read the capabilities or set the limit");
+        auto& word = capabilities[CAP_TO_INDEX(CAP_SYS_NICE)];
+        word.effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+        word.permitted &= ~CAP_TO_MASK(CAP_SYS_NICE);
+        word.inheritable &= ~CAP_TO_MASK(CAP_SYS_NICE);
+        if (syscall(SYS_capset, &header, capabilities) != 0)
+            return std::string("cannot drop CAP_SYS_NICE");
+        CPyth2Win platform;
+        std::string steps;
+        for (const auto priority : {PYTH_2_PLATFORM_THREAD_PRIORITY_LOW, PYTH_2_PLATFORM_THREAD_PRIORITY_NORMAL,
+                                    PYTH_2_PLATFORM_THREAD_PRIORITY_VERY_LOW, PYTH_2_PLATFORM_THREAD_PRIORITY_HIGH,
+                                    PYTH_2_PLATFORM_THREAD_PRIORITY_NORMAL, PYTH_2_PLATFORM_THREAD_PRIORITY_HIGH})
+            steps += afterSetting(platform, priority) + "; ";
+        return steps;
+    });
+    EXPECT_EQ(outcome,
+              "1 2 batch 0; 1 1 other 0; 1 2 batch 0; 0 2 batch 0; 1 1 other 0; 0 1 other 0; ");
 }
 
 TEST_F(CPyth2WinTest, ThreadIdIsTheCallersEachTime) {
