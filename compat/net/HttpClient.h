@@ -15,7 +15,8 @@
 // pair of its threaded resolver, its IPv6 probe), exists only there, so a
 // child that any other thread starts inherits none of them, and the
 // process's own descriptors are never touched. The connection sockets are
-// close-on-exec too.
+// close-on-exec too. Those threads block every signal, so the process's
+// handlers never run there; the process may fork and exit while they run.
 
 #include <chrono>
 #include <cstddef>

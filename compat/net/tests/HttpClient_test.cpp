@@ -1,6 +1,7 @@
 // The HTTP client against a loopback server: framings, statuses, answers cut
-// short, redirects, failures, the body limit, proxies, schemes and the
-// descriptors that children of other threads could inherit.
+// short, redirects, failures, the limits, proxies, schemes, the descriptors
+// that children of other threads could inherit, and a host process that
+// forks, handles signals and exits while its threads make requests.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -51,6 +52,16 @@ protected:
     std::optional<HttpResponse> get(const std::string& target, HttpRequest request = {}) {
         request.url = m_server.url(target);
         return httpGet(request);
+    }
+
+    // What the host program (HttpClientHost.cpp) printed, then "status N"
+    // (128 + N for a signal N), for each of `runs` runs, eight at a time;
+    // none is started once one has failed.
+    std::string hostRuns(const std::string& mode, int count, int runs = 1) {
+        m_server.setReply("/page", {.body = "x"});
+        return ovix::testing::commandOutput("seq " + std::to_string(runs) + " | xargs -P 8 -I % sh -c '" +
+                                            HTTP_CLIENT_HOST + " " + mode + " " + m_server.url("/page") + " " +
+                                            std::to_string(count) + "; s=$?; echo status $s; [ $s = 0 ] || exit 255'");
     }
 
     LoopbackHttpServer m_server;
@@ -287,6 +298,31 @@ TEST_F(HttpClientTest, ChildrenInheritNothingOfTheClient) {
     for (auto& client : clients)
         client.join();
     EXPECT_EQ(failures, 0);
+}
+
+// Children forked by a process that has made requests exit at once: what
+// serves the requests is not torn down by a child's exit.
+TEST_F(HttpClientTest, ForkedChildrenExit) {
+    std::string exited;
+    for (int child = 0; child < 5; ++child)
+        exited += "exited 0\n";
+    EXPECT_EQ(hostRuns("fork", 5), exited + "status 0\n");
+}
+
+// A host that exits while its threads are in requests neither hangs nor
+// crashes, wherever the exit finds them.
+TEST_F(HttpClientTest, ExitWhileRequesting) {
+    std::string exited;
+    for (int run = 0; run < 100; ++run)
+        exited += "status 0\n";
+    EXPECT_EQ(hostRuns("exit", 4, 100), exited);
+}
+
+// The host's signals never run on the client's threads, where its own
+// descriptors are not: a signal that the host blocks on its threads waits
+// for it, and its handler finds its pipe.
+TEST_F(HttpClientTest, HostSignalsStayOffTheClientThreads) {
+    EXPECT_EQ(hostRuns("signals", 50), "handled 1 foreign 0\nstatus 0\n");
 }
 
 }  // namespace
