@@ -7,7 +7,9 @@
 // An answer counts only whole: its status line, its header block to the
 // blank line that ends it and, when the body is read, the body to its
 // declared end (its length, its last chunk, or the close when it declares
-// neither). A redirect is taken only from a header block that ended.
+// neither). A header block that declares two different lengths leaves that
+// end unknown: the answer is refused. A redirect is taken only from a header
+// block that ended.
 //
 // Each request runs on a thread of the client's private descriptor table
 // (PrivateDescriptorTable.h): every socket libcurl makes, those that no
@@ -26,6 +28,8 @@
 
 namespace compat {
 
+// A time or body limit beyond what libcurl can hold stands for the longest
+// it can hold.
 struct HttpRequest {
     std::string url{};
     std::vector<std::string> headers{};  // "Name: value" lines, sent as given

@@ -200,6 +200,50 @@ TEST_F(HttpClientTest, BodyLimit) {
     }
 }
 
+// Limits beyond what the clock or libcurl can hold stand for the longest
+// they can: the answer comes as under the default ones.
+TEST_F(HttpClientTest, LimitsBeyondRangeSaturate) {
+    using std::chrono::milliseconds;
+    const auto pastTheClock = std::chrono::duration_cast<milliseconds>(std::chrono::nanoseconds::max()) + 1ms;
+    struct Case {
+        milliseconds timeLimit;
+        std::size_t bodyLimit;
+    };
+    const Case cases[] = {
+        {milliseconds::max(), kMiB},     {pastTheClock, kMiB}, {3s, SIZE_MAX}, {3s, std::size_t{1} << 63},
+        {milliseconds::max(), SIZE_MAX},
+    };
+    m_server.setReply("/page", {.body = "hello"});
+    for (const auto& c : cases) {
+        const auto response = get("/page", {.timeLimit = c.timeLimit, .bodyLimit = c.bodyLimit});
+        ASSERT_TRUE(response) << c.timeLimit.count() << " ms, " << c.bodyLimit << " bytes";
+        EXPECT_EQ(response->body, "hello");
+    }
+}
+
+// A body length declared more than once: the same value may repeat; two
+// values leave the body's end unknown, and the answer is refused.
+TEST_F(HttpClientTest, ContentLengthDeclaredTwice) {
+    struct Case {
+        std::string lengths;
+        std::optional<std::string> body;
+    };
+    const Case cases[] = {
+        {"Content-Length: 2\r\nContent-Length: 5\r\n", std::nullopt},
+        {"Content-Length: 5\r\ncontent-length: 2\r\n", std::nullopt},
+        {"Content-Length: 5, 2\r\n", std::nullopt},
+        {"Content-Length: 5\r\nContent-Length: 5\r\n", "okabc"},
+        {"Content-Length: 5, 5\r\n", "okabc"},
+    };
+    for (const auto& c : cases) {
+        m_server.setReply("/twice",
+                          {.kind = Reply::Kind::Raw, .body = "HTTP/1.1 200 OK\r\n" + c.lengths + "\r\nokabc"});
+        const auto response = get("/twice");
+        EXPECT_EQ(response ? std::optional(response->body) : std::nullopt, c.body) << c.lengths;
+        EXPECT_EQ(get("/twice", {.readBody = false}).has_value(), c.body.has_value()) << c.lengths;
+    }
+}
+
 // Without the body the exchange ends at the status, so a page of any size
 // answers, even one that never ends.
 TEST_F(HttpClientTest, StatusWithoutTheBody) {
