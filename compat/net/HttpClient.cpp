@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -18,6 +20,10 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr long kMaxRedirects = 5;
+// The longest body and time limits that libcurl's options hold; longer ones
+// stand for these.
+constexpr auto kLongestBody = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
+constexpr auto kLongestTimeLimit = static_cast<milliseconds::rep>(std::numeric_limits<long>::max());
 
 // Addresses that never go through a proxy, and whatever the user's
 // no_proxy adds to them.
@@ -35,6 +41,36 @@ std::string noProxyList() {
 
 curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Whether the header block just ended declares one body length at most: the
+// values of its Content-Length headers, those of a list each, all the same.
+bool oneBodyLength(CURL* h) {
+    std::optional<std::string> declared;
+    curl_header* header = nullptr;
+    for (std::size_t index = 0; curl_easy_header(h, "Content-Length", index, CURLH_HEADER, -1, &header) == CURLHE_OK;
+         ++index) {
+        std::string_view list = header->value;
+        for (;;) {
+            const auto comma = list.find(',');
+            const auto value = trimBlanks(list.substr(0, comma));
+            if (!declared)
+                declared = value;
+            else if (value != *declared)
+                return false;
+            if (comma == std::string_view::npos)
+                break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    return true;
 }
 
 // What has come of the answer under way. Its status line opens a header
@@ -65,6 +101,8 @@ std::size_t takeHeader(char* data, std::size_t size, std::size_t count, void* co
         return 0;
     if (status >= 100 && status < 200)  // an interim answer: the final one follows
         return bytes;
+    if (!oneBodyLength(answer.handle))  // where the body ends is not known
+        return 0;
     answer.headEnded = true;
     curl_header* location = nullptr;
     if (status >= 300 && status < 400 &&
@@ -111,7 +149,8 @@ bool configure(CURL* h, Answer& answer, curl_slist* headers, const std::string& 
            setOption(h, CURLOPT_OPENSOCKETFUNCTION, openSocket) && setOption(h, CURLOPT_HTTPHEADER, headers) &&
            (request.userAgent.empty() || setOption(h, CURLOPT_USERAGENT, request.userAgent.c_str())) &&
            (!request.readBody ||
-            setOption(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.bodyLimit))) &&
+            setOption(h, CURLOPT_MAXFILESIZE_LARGE,
+                      static_cast<curl_off_t>(std::min<std::size_t>(request.bodyLimit, kLongestBody)))) &&
            setOption(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&  // a proxy's answer is no header block
            setOption(h, CURLOPT_HEADERFUNCTION, takeHeader) && setOption(h, CURLOPT_HEADERDATA, &answer) &&
            setOption(h, CURLOPT_WRITEFUNCTION, takeBody) && setOption(h, CURLOPT_WRITEDATA, &answer);
@@ -137,7 +176,7 @@ std::optional<std::string> redirectTarget(CURL* h, const std::string& location) 
 // whole before the next is asked.
 std::optional<HttpResponse> exchange(const HttpRequest& request) {
     static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    const auto deadline = std::chrono::steady_clock::now() + request.timeLimit;
+    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (initialised != CURLE_OK || !handle)
         return std::nullopt;
@@ -155,8 +194,9 @@ std::optional<HttpResponse> exchange(const HttpRequest& request) {
     if (!configure(h, answer, headers.get(), noProxy))
         return std::nullopt;
     for (long redirects = 0;; ++redirects) {
-        const auto left = std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= milliseconds::zero() || !setOption(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())))
+        const auto left = request.timeLimit - std::chrono::ceil<milliseconds>(std::chrono::steady_clock::now() - start);
+        if (left <= milliseconds::zero() ||
+            !setOption(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(left.count(), kLongestTimeLimit))))
             return std::nullopt;
         answer.headEnded = answer.stoppedAtHead = false;
         answer.location.reset();

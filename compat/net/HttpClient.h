@@ -7,7 +7,9 @@
 // An answer counts only whole: its status line, its header block to the
 // blank line that ends it and, when the body is read, the body to its
 // declared end (its length, its last chunk, or the close when it declares
-// neither). A redirect is taken only from a header block that ended.
+// neither). A header block that declares two different lengths leaves that
+// end unknown: the answer is refused. A redirect is taken only from a header
+// block that ended.
 //
 // Each request runs on a thread of the client's private descriptor table
 // (PrivateDescriptorTable.h): every socket libcurl makes, those that no
@@ -15,7 +17,8 @@
 // pair of its threaded resolver, its IPv6 probe), exists only there, so a
 // child that any other thread starts inherits none of them, and the
 // process's own descriptors are never touched. The connection sockets are
-// close-on-exec too.
+// close-on-exec too. Those threads block every signal, so the process's
+// handlers never run there; the process may fork and exit while they run.
 
 #include <chrono>
 #include <cstddef>
@@ -25,6 +28,8 @@
 
 namespace compat {
 
+// A time or body limit beyond what libcurl can hold stands for the longest
+// it can hold.
 struct HttpRequest {
     std::string url{};
     std::vector<std::string> headers{};  // "Name: value" lines, sent as given

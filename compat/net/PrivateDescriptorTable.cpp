@@ -1,6 +1,7 @@
 #include "compat/net/PrivateDescriptorTable.h"
 
 #include <linux/close_range.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -14,17 +15,35 @@ namespace compat {
 
 namespace {
 
+// Every signal blocked on the calling thread while it lives; a thread
+// started meanwhile is born with them all blocked.
+class AllSignalsBlocked {
+public:
+    AllSignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &m_previous);
+    }
+    ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
 // The thread that owns the table and starts the threads that share it.
+// Every signal is blocked on it from its start, and so on every thread it
+// starts: the process's signals, whose handlers expect the process's
+// descriptors, never run in this table. Made once and never destroyed, so
+// that neither the process's exit nor that of a child forked from it tears
+// down what other threads are using or waiting on.
 class Starter {
 public:
-    Starter() : m_thread([this] { serve(); }) {}
-    ~Starter() {
-        {
-            std::lock_guard lock(m_lock);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
+    // Throws std::system_error when no thread can be started.
+    Starter() {
+        const AllSignalsBlocked blocked;
+        std::thread([this] { serve(); }).detach();
     }
     Starter(const Starter&) = delete;
     Starter& operator=(const Starter&) = delete;
@@ -49,13 +68,11 @@ private:
         bool served = false;
     };
 
-    void serve() {
+    [[noreturn]] void serve() {
         const bool tableOwn = close_range(3, ~0U, CLOSE_RANGE_UNSHARE) == 0;
         std::unique_lock lock(m_lock);
         for (;;) {
-            m_changed.wait(lock, [&] { return m_stopping || !m_orders.empty(); });
-            if (m_stopping && m_orders.empty())
-                return;
+            m_changed.wait(lock, [&] { return !m_orders.empty(); });
             Order& order = *m_orders.front();
             m_orders.pop_front();
             if (tableOwn) {
@@ -71,11 +88,9 @@ private:
     }
 
     std::mutex m_lock;
-    std::condition_variable m_changed;  // an order came, or was served, or the starter stops
+    std::condition_variable m_changed;  // an order came, or was served
     std::deque<Order*> m_orders;
-    bool m_stopping = false;
     const pid_t m_process = getpid();
-    std::thread m_thread;  // last: it starts serving the members above
 };
 
 }  // namespace
@@ -83,7 +98,7 @@ private:
 bool runInPrivateDescriptorTable(const std::function<void()>& work) {
     std::optional<std::thread> thread;
     try {
-        static Starter starter;
+        static Starter& starter = *new Starter;
         thread = starter.start(work);
     } catch (const std::system_error&) {
         return false;  // no starter thread

@@ -8,8 +8,10 @@
 //
 // Made once per process by a starter thread that leaves the process's table
 // (close_range with CLOSE_RANGE_UNSHARE, Linux 5.9) and then starts every
-// thread asked of it, so that they share its table. Any thread may call it,
-// from several threads at once.
+// thread asked of it, so that they share its table. These threads block
+// every signal from their start, so the process's handlers never run there.
+// The starter lasts as long as the process: it may fork and exit while they
+// run. Any thread may call it, from several threads at once.
 
 #include <functional>
 

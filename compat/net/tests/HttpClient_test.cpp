@@ -1,6 +1,7 @@
 // The HTTP client against a loopback server: framings, statuses, answers cut
-// short, redirects, failures, the body limit, proxies, schemes and the
-// descriptors that children of other threads could inherit.
+// short, redirects, failures, the limits, proxies, schemes, the descriptors
+// that children of other threads could inherit, and a host process that
+// forks, handles signals and exits while its threads make requests.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -51,6 +52,16 @@ protected:
     std::optional<HttpResponse> get(const std::string& target, HttpRequest request = {}) {
         request.url = m_server.url(target);
         return httpGet(request);
+    }
+
+    // What the host program (HttpClientHost.cpp) printed, then "status N"
+    // (128 + N for a signal N), for each of `runs` runs, eight at a time;
+    // none is started once one has failed.
+    std::string hostRuns(const std::string& mode, int count, int runs = 1) {
+        m_server.setReply("/page", {.body = "x"});
+        return ovix::testing::commandOutput("seq " + std::to_string(runs) + " | xargs -P 8 -I % sh -c '" +
+                                            HTTP_CLIENT_HOST + " " + mode + " " + m_server.url("/page") + " " +
+                                            std::to_string(count) + "; s=$?; echo status $s; [ $s = 0 ] || exit 255'");
     }
 
     LoopbackHttpServer m_server;
@@ -189,6 +200,50 @@ TEST_F(HttpClientTest, BodyLimit) {
     }
 }
 
+// Limits beyond what the clock or libcurl can hold stand for the longest
+// they can: the answer comes as under the default ones.
+TEST_F(HttpClientTest, LimitsBeyondRangeSaturate) {
+    using std::chrono::milliseconds;
+    const auto pastTheClock = std::chrono::duration_cast<milliseconds>(std::chrono::nanoseconds::max()) + 1ms;
+    struct Case {
+        milliseconds timeLimit;
+        std::size_t bodyLimit;
+    };
+    const Case cases[] = {
+        {milliseconds::max(), kMiB},     {pastTheClock, kMiB}, {3s, SIZE_MAX}, {3s, std::size_t{1} << 63},
+        {milliseconds::max(), SIZE_MAX},
+    };
+    m_server.setReply("/page", {.body = "hello"});
+    for (const auto& c : cases) {
+        const auto response = get("/page", {.timeLimit = c.timeLimit, .bodyLimit = c.bodyLimit});
+        ASSERT_TRUE(response) << c.timeLimit.count() << " ms, " << c.bodyLimit << " bytes";
+        EXPECT_EQ(response->body, "hello");
+    }
+}
+
+// A body length declared more than once: the same value may repeat; two
+// values leave the body's end unknown, and the answer is refused.
+TEST_F(HttpClientTest, ContentLengthDeclaredTwice) {
+    struct Case {
+        std::string lengths;
+        std::optional<std::string> body;
+    };
+    const Case cases[] = {
+        {"Content-Length: 2\r\nContent-Length: 5\r\n", std::nullopt},
+        {"Content-Length: 5\r\ncontent-length: 2\r\n", std::nullopt},
+        {"Content-Length: 5, 2\r\n", std::nullopt},
+        {"Content-Length: 5\r\nContent-Length: 5\r\n", "okabc"},
+        {"Content-Length: 5, 5\r\n", "okabc"},
+    };
+    for (const auto& c : cases) {
+        m_server.setReply("/twice",
+                          {.kind = Reply::Kind::Raw, .body = "HTTP/1.1 200 OK\r\n" + c.lengths + "\r\nokabc"});
+        const auto response = get("/twice");
+        EXPECT_EQ(response ? std::optional(response->body) : std::nullopt, c.body) << c.lengths;
+        EXPECT_EQ(get("/twice", {.readBody = false}).has_value(), c.body.has_value()) << c.lengths;
+    }
+}
+
 // Without the body the exchange ends at the status, so a page of any size
 // answers, even one that never ends.
 TEST_F(HttpClientTest, StatusWithoutTheBody) {
@@ -287,6 +342,31 @@ TEST_F(HttpClientTest, ChildrenInheritNothingOfTheClient) {
     for (auto& client : clients)
         client.join();
     EXPECT_EQ(failures, 0);
+}
+
+// Children forked by a process that has made requests exit at once: what
+// serves the requests is not torn down by a child's exit.
+TEST_F(HttpClientTest, ForkedChildrenExit) {
+    std::string exited;
+    for (int child = 0; child < 5; ++child)
+        exited += "exited 0\n";
+    EXPECT_EQ(hostRuns("fork", 5), exited + "status 0\n");
+}
+
+// A host that exits while its threads are in requests neither hangs nor
+// crashes, wherever the exit finds them.
+TEST_F(HttpClientTest, ExitWhileRequesting) {
+    std::string exited;
+    for (int run = 0; run < 100; ++run)
+        exited += "status 0\n";
+    EXPECT_EQ(hostRuns("exit", 4, 100), exited);
+}
+
+// The host's signals never run on the client's threads, where its own
+// descriptors are not: a signal that the host blocks on its threads waits
+// for it, and its handler finds its pipe.
+TEST_F(HttpClientTest, HostSignalsStayOffTheClientThreads) {
+    EXPECT_EQ(hostRuns("signals", 50), "handled 1 foreign 0\nstatus 0\n");
 }
 
 }  // namespace
