@@ -3,17 +3,25 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compat/com/ComModule.h"
+#include "compat/com/ComRegistration.h"
 #include "compat/store/RegistryKey.h"
+#include "testing/BlockedThread.h"
 #include "testing/ConcurrentCalls.h"
+#include "testing/ForkedChild.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix {
@@ -200,6 +208,42 @@ TEST_F(RegistrationTest, ConcurrentCallsRunOneAtATime) {
     EXPECT_EQ(std::count(unregistered.begin(), unregistered.end(), compat::S_OK), 1);
     EXPECT_EQ(std::count(unregistered.begin(), unregistered.end(), compat::SELFREG_E_TYPELIB), kCalls - 1);
     EXPECT_EQ(ovix::testing::folderTree(registry()), expected(keptEntries()));
+}
+
+// A browser forks helpers while the add-on registers. Children forked while
+// the registration lock is held neither stall the next registration once the
+// lock is let go nor, registering themselves, wait for a lock they inherited:
+// each registration ends without ever waiting for the lock.
+TEST_F(RegistrationTest, ChildrenForkedDuringARegistrationNeitherStallNorDeadlockOne) {
+    using ovix::testing::eventually;
+    using ovix::testing::ForkedChild;
+    module();  // loaded before the children are forked
+    std::optional<compat::RegistryLock> lock(compat::lockRegistration());
+    ASSERT_TRUE(lock->held());
+    ForkedChild keeping;
+    ForkedChild registering({}, [&] { return module().registerServer() == compat::S_OK ? 0 : 1; });
+    lock.reset();
+
+    std::atomic<pid_t> thread = 0;
+    std::atomic<bool> registered = false;
+    std::thread registration([&] {
+        thread = gettid();
+        registered = module().registerServer() == compat::S_OK;
+    });
+    EXPECT_TRUE(eventually([&] { return registered || (thread && ovix::testing::inSystemCall(thread, SYS_flock)); }));
+    EXPECT_TRUE(registered) << "this process's registration waits for a child forked while the lock was held";
+
+    registering.letGo();
+    ASSERT_TRUE(eventually([&] { return registering.hasEnded() || registering.blockedIn(SYS_flock); }));
+    if (!registering.hasEnded()) {
+        ADD_FAILURE() << "the child's registration waits for the lock it inherited";
+        registering.kill();
+    }
+    EXPECT_EQ(registering.exitStatus(), 0);
+    keeping.letGo();
+    registration.join();
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(ovix::testing::folderTree(registry()), expected(registeredEntries()));
 }
 
 // The shell's cached lists of the bar categories go; their categories stay.
