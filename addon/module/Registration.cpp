@@ -75,13 +75,16 @@ compat::HRESULT UnregisterAddon() {
     const auto lock = compat::lockRegistration();
     if (!lock.held())
         return compat::SELFREG_E_TYPELIB;
-    if (!compat::unregisterTypeLibrary(typeLibrary()))
-        return compat::SELFREG_E_TYPELIB;
-    // Each one is tried, whatever the others do.
+    // Every step runs, whatever the ones before it did: an entry that a user
+    // or an uninstaller removed already counts as removed, and one that
+    // stays keeps none of the others.
+    const bool libraryGone = compat::unregisterTypeLibrary(typeLibrary());
     const bool toolbarGone = removeToolbarEntry();
     const bool toolbarClassGone = compat::removeClassKey(kWToolBarClassId);
     const bool barBandClassGone = compat::removeClassKey(kBarBandClassId);
     const bool helperGone = removeTree(RegistryHive::LocalMachine, kHelperObjectKey);
+    if (!libraryGone)
+        return compat::SELFREG_E_TYPELIB;
     return toolbarGone && toolbarClassGone && barBandClassGone && helperGone ? compat::S_OK : compat::SELFREG_E_CLASS;
 }
 

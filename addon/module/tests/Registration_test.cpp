@@ -6,7 +6,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -188,13 +187,38 @@ TEST_F(RegistrationTest, WritesTheTableAndRemovesItsPart) {
 
     ASSERT_EQ(module().unregisterServer(), compat::S_OK);
     EXPECT_EQ(ovix::testing::folderTree(registry()), expected(keptEntries()));
-    EXPECT_EQ(module().unregisterServer(), compat::SELFREG_E_TYPELIB);
+    // Nothing left to remove: done.
+    EXPECT_EQ(module().unregisterServer(), compat::S_OK);
+    EXPECT_EQ(ovix::testing::folderTree(registry()), expected(keptEntries()));
+}
+
+// A user or an uninstaller may have removed any of the entries already:
+// unregistration still removes all the others, and succeeds.
+TEST_F(RegistrationTest, UnregistrationRemovesTheRestWhenAnEntryIsGone) {
+    const Entry gone[] = {
+        {kUser, "Software\\Classes\\TypeLib\\{BE496D54-A972-4380-9CB6-092CF5B042C1}\\1.0"},
+        {kMachine, "Software\\Microsoft\\Internet Explorer\\Toolbar", "{EECC161C-D8F9-411A-A8E6-C17EB736F16B}"},
+        {kUser, "Software\\Classes\\CLSID\\{EECC161C-D8F9-411A-A8E6-C17EB736F16B}"},
+        {kUser, "Software\\Classes\\CLSID\\{CAF171B1-077D-4D35-A792-23773191E5B6}"},
+        {kMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper "
+                   "Objects\\{E4C2EF66-1FE6-4145-8598-A5877FB51AF3}"},
+    };
+    const auto kept = expected(keptEntries());
+    for (const auto& entry : gone) {
+        fs::remove_all(registry());
+        ASSERT_EQ(module().registerServer(), compat::S_OK);
+        if (entry.name)
+            ASSERT_TRUE(compat::RegistryKey::open(entry.hive, entry.key)->remove(entry.name)) << entry.name;
+        else
+            ASSERT_TRUE(compat::RegistryKey::removeTree(entry.hive, entry.key)) << entry.key;
+        EXPECT_EQ(module().unregisterServer(), compat::S_OK) << entry.key;
+        EXPECT_EQ(ovix::testing::folderTree(registry()), kept) << entry.key;
+    }
 }
 
 // Registrations, then unregistrations, from four threads and two processes at
-// once act as if one came after the other: every registration succeeds and
-// leaves what one leaves; one unregistration removes the entries and the
-// others find them gone.
+// once act as if one came after the other: every call succeeds and leaves
+// what one leaves.
 TEST_F(RegistrationTest, ConcurrentCallsRunOneAtATime) {
     using ovix::testing::concurrentResults;
     constexpr int kThreads = 4, kProcesses = 2, kCalls = kThreads + kProcesses;
@@ -204,9 +228,7 @@ TEST_F(RegistrationTest, ConcurrentCallsRunOneAtATime) {
     EXPECT_EQ(ovix::testing::folderTree(registry()), expected(registeredEntries()));
 
     const auto unregistered = concurrentResults([&] { return module().unregisterServer(); }, kThreads, kProcesses, 1);
-    ASSERT_EQ(unregistered.size(), std::size_t{kCalls});
-    EXPECT_EQ(std::count(unregistered.begin(), unregistered.end(), compat::S_OK), 1);
-    EXPECT_EQ(std::count(unregistered.begin(), unregistered.end(), compat::SELFREG_E_TYPELIB), kCalls - 1);
+    EXPECT_EQ(unregistered, std::vector<std::int32_t>(kCalls, compat::S_OK));
     EXPECT_EQ(ovix::testing::folderTree(registry()), expected(keptEntries()));
 }
 
