@@ -75,9 +75,8 @@ compat::HRESULT UnregisterAddon() {
     const auto lock = compat::lockRegistration();
     if (!lock.held())
         return compat::SELFREG_E_TYPELIB;
-    // Every step runs, whatever the ones before it did: an entry that a user
-    // or an uninstaller removed already counts as removed, and one that
-    // stays keeps none of the others.
+    // Every step runs, whatever the ones before it found: an entry already
+    // gone (a user or an uninstaller removed it) counts as removed.
     const bool libraryGone = compat::unregisterTypeLibrary(typeLibrary());
     const bool toolbarGone = removeToolbarEntry();
     const bool toolbarClassGone = compat::removeClassKey(kWToolBarClassId);

@@ -1,8 +1,8 @@
 #pragma once
 // A file opened for appending with other writers shut out: while one process
 // has it open through this class, every other attempt to open it so fails.
-// A child forked meanwhile does not keep it so (FileLock.h). Readers are not
-// affected. Made when missing (mode 0644).
+// A child forked while it is open keeps no other writer out once it is closed
+// here (FileLock.h). Readers are not affected. Made when missing (mode 0644).
 
 #include <filesystem>
 #include <optional>
