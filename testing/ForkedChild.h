@@ -4,8 +4,11 @@
 // until the parent lets it go. It first runs `atStart` and reports its
 // result, then waits, then runs `whenLetGo` and ends with its result as
 // exit status (an empty function gives 0). Both run on the child's only
-// thread.
+// thread. A child forked later keeps the pipes of those forked before it, as
+// it keeps everything: let children go in the reverse order of their making,
+// as their destructors do.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,10 +27,10 @@ class ForkedChild {
 public:
     explicit ForkedChild(const std::function<int()>& atStart = {}, const std::function<int()>& whenLetGo = {}) {
         int report[2], hold[2];
-        if (pipe(report) != 0)
+        if (pipe2(report, O_CLOEXEC) != 0)
             return;
         UniqueFd reportReader(report[0]), reportWriter(report[1]);
-        if (pipe(hold) != 0)
+        if (pipe2(hold, O_CLOEXEC) != 0)
             return;
         UniqueFd holdReader(hold[0]), holdWriter(hold[1]);
         m_pid = fork();
@@ -53,8 +56,6 @@ public:
         letGo();
         exitStatus();
     }
-
-    pid_t pid() const { return m_pid; }
 
     // What `atStart` returned; nullopt when the child did not report it.
     std::optional<int> startResult() {
