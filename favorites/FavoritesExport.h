@@ -2,7 +2,8 @@
 // The user's favorites folder as one JSON text: each folder an object of its
 // entries, a folder entry "name":{...}, a shortcut "name":"url" (the name
 // without ".url"), any other file "name":"". Names and URLs are written as
-// UTF-8, each invalid byte sequence as U+FFFD.
+// UTF-8, each invalid byte sequence as U+FFFD. Entries of one folder that
+// would be listed under one name get distinct ones (MemberNames.h).
 // Thread safety: free functions; the walk keeps its state on the stack.
 
 #include <cstddef>

@@ -87,17 +87,22 @@ MODULE_EXPORT HRESULT DllRegisterServer() {
     return addToCategory(kSafeForScripting, kSafeForScriptingText);
 }
 
+// Every step of an unregistration runs, whatever the ones before it did: an
+// entry already gone counts as removed, and the result is the failure of the
+// first step that left one.
 MODULE_EXPORT HRESULT DllUnregisterServer() {
     const auto lock = compat::lockRegistration();
     if (!lock.held())
         return compat::E_FAIL;
-    if (!compat::removeClassFromCategory(kControlClassId, kSafeForInitializing) ||
-        !compat::removeClassFromCategory(kControlClassId, kSafeForScripting))
-        return compat::E_FAIL;
-    if (!compat::unregisterTypeLibrary(typeLibrary()))
-        return compat::SELFREG_E_TYPELIB;
+    const bool initializingGone = compat::removeClassFromCategory(kControlClassId, kSafeForInitializing);
+    const bool scriptingGone = compat::removeClassFromCategory(kControlClassId, kSafeForScripting);
+    const bool libraryGone = compat::unregisterTypeLibrary(typeLibrary());
     const auto module = moduleFile();
-    if (!g_controlFactory.UpdateRegistry(false, module) || !g_propertyPageFactory.UpdateRegistry(false, module))
-        return compat::SELFREG_E_CLASS;
-    return compat::S_OK;
+    const bool controlGone = g_controlFactory.UpdateRegistry(false, module);
+    const bool propertyPageGone = g_propertyPageFactory.UpdateRegistry(false, module);
+    if (!initializingGone || !scriptingGone)
+        return compat::E_FAIL;
+    if (!libraryGone)
+        return compat::SELFREG_E_TYPELIB;
+    return controlGone && propertyPageGone ? compat::S_OK : compat::SELFREG_E_CLASS;
 }

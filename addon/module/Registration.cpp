@@ -75,13 +75,15 @@ compat::HRESULT UnregisterAddon() {
     const auto lock = compat::lockRegistration();
     if (!lock.held())
         return compat::SELFREG_E_TYPELIB;
-    if (!compat::unregisterTypeLibrary(typeLibrary()))
-        return compat::SELFREG_E_TYPELIB;
-    // Each one is tried, whatever the others do.
+    // Every step runs, whatever the ones before it found: an entry already
+    // gone (a user or an uninstaller removed it) counts as removed.
+    const bool libraryGone = compat::unregisterTypeLibrary(typeLibrary());
     const bool toolbarGone = removeToolbarEntry();
     const bool toolbarClassGone = compat::removeClassKey(kWToolBarClassId);
     const bool barBandClassGone = compat::removeClassKey(kBarBandClassId);
     const bool helperGone = removeTree(RegistryHive::LocalMachine, kHelperObjectKey);
+    if (!libraryGone)
+        return compat::SELFREG_E_TYPELIB;
     return toolbarGone && toolbarClassGone && barBandClassGone && helperGone ? compat::S_OK : compat::SELFREG_E_CLASS;
 }
 

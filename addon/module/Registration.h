@@ -19,9 +19,11 @@ namespace ovix {
 // same entries.
 compat::HRESULT RegisterAddon(const std::filesystem::path& module);
 
-// Removes the type library (SELFREG_E_TYPELIB when it is not registered),
-// then the toolbar's entry, both bands' class keys and the helper object's
-// key (SELFREG_E_CLASS when one of them stays). The other entries stay.
+// Removes the type library, then the toolbar's entry, both bands' class keys
+// and the helper object's key, each whatever became of the others; an entry
+// already gone counts as removed. S_OK when all of them are gone, else
+// SELFREG_E_TYPELIB when the type library stays, else SELFREG_E_CLASS. The
+// other entries stay.
 compat::HRESULT UnregisterAddon();
 
 }  // namespace ovix

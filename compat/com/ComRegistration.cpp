@@ -84,10 +84,7 @@ bool registerTypeLibrary(const TypeLibraryEntry& library, const std::filesystem:
 }
 
 bool unregisterTypeLibrary(const TypeLibraryEntry& library) {
-    const auto version = classesPath("TypeLib\\" + library.id.toString() + "\\" + versionText(library));
-    if (!RegistryKey::removeTree(kClassesHive, version))
-        return false;
-    bool ok = true;
+    bool ok = removeKey("TypeLib\\" + library.id.toString() + "\\" + versionText(library));
     for (const auto& entry : library.interfaces)
         ok = removeKey(interfaceKey(entry)) && ok;
     return ok;

@@ -70,7 +70,8 @@ struct ClassEntry {
 // "TypeLib\{id}\major.minor" with the library's description, flags, help
 // folder and the module as its file; "Interface\{iid}" for each interface.
 bool registerTypeLibrary(const TypeLibraryEntry& library, const std::filesystem::path& module);
-// False when that version is not registered or cannot be removed.
+// Removes that version and the interfaces' keys; true when they are gone (or
+// never were).
 bool unregisterTypeLibrary(const TypeLibraryEntry& library);
 
 // "CLSID\{id}", rewritten whole, with its server, threading model and what

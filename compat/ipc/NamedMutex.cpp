@@ -31,30 +31,22 @@ std::string lockFileName(std::string_view name) {
     return file;
 }
 
-ovix::UniqueFd openLockFile(std::string_view name) {
+FileLock openLockFile(std::string_view name) {
     if (!ensureRuntimeFolder())
-        return ovix::UniqueFd();
+        return FileLock();
     const auto path = runtimeFolder() / lockFileName(name);
-    return ovix::UniqueFd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-}
-
-bool tryLock(int fd, int operation) {
-    int result;
-    do {
-        result = flock(fd, operation | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return FileLock(ovix::UniqueFd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)));
 }
 
 }  // namespace
 
-NamedMutex::NamedMutex(std::string_view name) : m_fd(openLockFile(name)) {
-    if (!m_fd)
+NamedMutex::NamedMutex(std::string_view name) : m_lock(openLockFile(name)) {
+    if (!m_lock.isOpen())
         return;
     // isHeld takes a shared lock for an instant: a few quick retries keep
     // such a look from passing for a holder.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (tryLock(m_fd.get(), LOCK_EX)) {
+        if (m_lock.lock(LOCK_EX | LOCK_NB)) {
             m_state = State::Owned;
             return;
         }
@@ -62,19 +54,21 @@ NamedMutex::NamedMutex(std::string_view name) : m_fd(openLockFile(name)) {
             break;
         usleep(2000);
     }
-    // Closing the descriptor keeps the errno of the failed lock.
-    m_fd.reset();
+    // Letting go keeps the errno of the failed lock.
+    m_lock.release();
     if (errno == EWOULDBLOCK)
         m_state = State::HeldElsewhere;
 }
 
+NamedMutex::~NamedMutex() = default;
+
 void NamedMutex::release() {
-    m_fd.reset();
+    m_lock.release();
 }
 
 bool NamedMutex::isHeld(std::string_view name) {
-    const ovix::UniqueFd fd = openLockFile(name);
-    return fd && !tryLock(fd.get(), LOCK_SH) && errno == EWOULDBLOCK;
+    FileLock look = openLockFile(name);
+    return look.isOpen() && !look.lock(LOCK_SH | LOCK_NB) && errno == EWOULDBLOCK;
 }
 
 }  // namespace compat

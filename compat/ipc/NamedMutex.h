@@ -1,14 +1,15 @@
 #pragma once
 // A mutex known by name to every process of the user: an exclusive flock on
 // a file in the runtime folder (XdgFolders.h). The kernel frees it when its
-// holder ends, however it ends. Not shared between threads of one process:
-// each object is one holder.
+// holder ends, however it ends; a child forked while it is held does not keep
+// it (FileLock.h). Not shared between threads of one process: each object is
+// one holder.
 
 #include <string>
 #include <string_view>
 
-#include "base/UniqueFd.h"
 #include "compat/ipc/IpcExport.h"
+#include "compat/system/FileLock.h"
 
 namespace compat {
 
@@ -24,6 +25,7 @@ public:
     explicit NamedMutex(std::string_view name);
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
+    ~NamedMutex();
 
     State state() const { return m_state; }
     // Gives the mutex back early; the destructor does it otherwise.
@@ -33,7 +35,7 @@ public:
     static bool isHeld(std::string_view name);
 
 private:
-    ovix::UniqueFd m_fd;
+    FileLock m_lock;
     State m_state = State::Failed;
 };
 

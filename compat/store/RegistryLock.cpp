@@ -20,15 +20,9 @@ RegistryLock::RegistryLock(std::string_view name) {
         return;
     }
     const auto path = root / (std::string(name) + ".lock");
-    m_fd.reset(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!m_fd)
-        return;
-    int result;
-    do {
-        result = flock(m_fd.get(), LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0)
-        m_fd.reset();
+    m_lock = FileLock(ovix::UniqueFd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)));
+    if (m_lock.isOpen() && !m_lock.lock(LOCK_EX))
+        m_lock.release();
 }
 
 }  // namespace compat

@@ -1,12 +1,13 @@
 #pragma once
 // A lock of the registry store: the file "<name>.lock" under the store's root,
 // held with flock for the life of the object, so that its holders in this
-// process and in others run one at a time. Not reentrant: a thread must not
-// take a lock that it holds.
+// process and in others run one at a time. A child forked while it is held
+// does not keep it (FileLock.h). Not reentrant: a thread must not take a lock
+// that it holds.
 
 #include <string_view>
 
-#include "base/UniqueFd.h"
+#include "compat/system/FileLock.h"
 
 namespace compat {
 
@@ -17,10 +18,10 @@ public:
 
     // False when the root or the lock file cannot be made, or the lock cannot
     // be taken (errno kept).
-    bool held() const { return static_cast<bool>(m_fd); }
+    bool held() const { return m_lock.held(); }
 
 private:
-    ovix::UniqueFd m_fd;
+    FileLock m_lock;
 };
 
 }  // namespace compat

@@ -1,14 +1,15 @@
 #pragma once
 // A file opened for appending with other writers shut out: while one process
 // has it open through this class, every other attempt to open it so fails.
-// Readers are not affected. Made when missing (mode 0644).
+// A child forked while it is open keeps no other writer out once it is closed
+// here (FileLock.h). Readers are not affected. Made when missing (mode 0644).
 
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "base/UniqueFd.h"
+#include "compat/system/FileLock.h"
 
 namespace compat {
 
@@ -22,8 +23,8 @@ public:
     bool append(std::string_view text);
 
 private:
-    explicit ExclusiveAppendFile(ovix::UniqueFd fd) : m_fd(std::move(fd)) {}
-    ovix::UniqueFd m_fd;
+    explicit ExclusiveAppendFile(FileLock lock) : m_lock(std::move(lock)) {}
+    FileLock m_lock;
 };
 
 }  // namespace compat

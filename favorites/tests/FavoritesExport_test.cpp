@@ -18,6 +18,16 @@ using ovix::testing::FavoritesFixture;
 
 using WalkTest = FavoritesFixture;
 
+// `listing` as Python's json module reads it back into a dict: json.dumps of
+// it with sorted keys.
+std::string readBackByPython(const ovix::testing::ScratchFolder& scratch, const std::string& listing) {
+    const auto file = scratch / "listing.json";
+    ovix::testing::writeFile(file, listing);
+    return ovix::testing::commandOutput(
+        std::string(PYTHON3) +
+        " -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1])), sort_keys=True))' " + file.string());
+}
+
 TEST_F(WalkTest, ExampleTreeGivesItsListing) {
     const std::string members = makeExampleTree();
     EXPECT_EQ(WalkFavoritesFolder(favorites().string()), members);
@@ -210,20 +220,29 @@ TEST_F(WalkTest, PythonJsonParsesTheListing) {
     writeFile(favorites() / "back\\slash\\" / "new\nline.txt", "");
     writeShortcut(favorites() / "plain.url", "http://plain/");
     pointAtFavorites();
-    const auto listing = m_scratch / "listing.json";
-    writeFile(listing, ExportFavorites());
-    const std::string command = std::string(PYTHON3) +
-                                " -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1])), sort_keys=True))' " +
-                                listing.string();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string parsed;
-    char buffer[512];
-    while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe))
-        parsed.append(buffer, got);
-    ASSERT_EQ(pclose(pipe), 0) << ovix::testing::readFile(listing);
-    EXPECT_EQ(parsed,
+    EXPECT_EQ(readBackByPython(m_scratch, ExportFavorites()),
               R"({"Links": {"q\"uote": "http://a/\"b\"\\c"}, "back\\slash\\": {"new\nline.txt": ""}, "plain": "http://plain/"})"
+              "\n");
+}
+
+// Entries of one folder that would be listed under one name each keep a
+// member of their own, which a page's parser keeps: the first by file name
+// keeps the name, the others get the lowest free " (N)".
+TEST_F(WalkTest, EntriesListedAlikeKeepAMemberEach) {
+    writeShortcut(favorites() / "News" / "World.url", "http://world/");
+    writeShortcut(favorites() / "News.url", "http://news/");
+    writeFile(favorites() / "Mail", "");
+    writeShortcut(favorites() / "Mail.url", "http://mail/");
+    writeShortcut(favorites() / "caf\xe9.url", "http://e9/");
+    writeShortcut(favorites() / "caf\xe8.url", "http://e8/");
+    std::filesystem::create_directories(favorites() / "Tips");
+    writeShortcut(favorites() / "Tips.url", "http://tips/");
+    writeShortcut(favorites() / "Tips (2).url", "http://tips-2/");
+    pointAtFavorites();
+    EXPECT_EQ(readBackByPython(m_scratch, ExportFavorites()),
+              R"~({"Mail": "", "Mail (2)": "http://mail/", "News": {"World": "http://world/"}, "News (2)": "http://news/", )~"
+              R"~("Tips": {}, "Tips (2)": "http://tips-2/", "Tips (3)": "http://tips/", )~"
+              R"~("caf\ufffd": "http://e8/", "caf\ufffd (2)": "http://e9/"})~"
               "\n");
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,13 +85,39 @@ TEST_F(RegistrationTest, RegisterWritesEveryEntryAndUnregisterRemovesThem) {
     // The categories themselves stay.
     EXPECT_EQ(text("Component Categories\\{7DD95801-9882-11CF-9FA9-00AA006C42C4}", "409"),
               "Controls safely scriptable!");
-    // Nothing left to unregister: the type library step fails first.
-    EXPECT_EQ(module.unregisterServer(), compat::SELFREG_E_TYPELIB);
+    // Nothing left to remove: done.
+    EXPECT_EQ(module.unregisterServer(), compat::S_OK);
+}
+
+// A user or an uninstaller may have removed any of the entries already:
+// unregistration still removes all the others, and succeeds.
+TEST_F(RegistrationTest, UnregistrationRemovesTheRestWhenAnEntryIsGone) {
+    auto& module = load();
+    const auto store = registryHive().parent_path();
+    ASSERT_EQ(module.registerServer(), compat::S_OK);
+    ASSERT_EQ(module.unregisterServer(), compat::S_OK);
+    const auto unregistered = folderTree(store);
+    const std::string gone[] = {
+        categoryOf(kSafeForInitializing),
+        categoryOf(kSafeForScripting),
+        "TypeLib\\{648EE14A-ECF8-40EA-B9FB-37C1288C4ABE}\\1.0",
+        "Interface\\{6D0F1F44-2A27-412F-988A-E4D4EE45ACBC}",
+        "Interface\\{64B09DA5-7A79-447A-A82F-BEDED4BD4E5F}",
+        classKey(kControlClassId),
+        "VANTILEIMPORTFAV.VantileImportFavCtrl.1",
+        classKey(kPropertyPageClassId),
+        "VANTILEIMPORTF.VantileImportFPropPage.1",
+    };
+    for (const auto& subkey : gone) {
+        ASSERT_EQ(module.registerServer(), compat::S_OK);
+        ASSERT_TRUE(RegistryKey::removeTree(compat::kClassesHive, compat::classesPath(subkey))) << subkey;
+        EXPECT_EQ(module.unregisterServer(), compat::S_OK) << subkey;
+        EXPECT_EQ(folderTree(store), unregistered) << subkey;
+    }
 }
 
 // Registrations, then unregistrations, from four threads and two processes at
-// once leave what one call leaves: every registration succeeds, one
-// unregistration removes the entries and the others find them gone.
+// once leave what one call leaves, and every call succeeds.
 TEST_F(RegistrationTest, ConcurrentCallsRunOneAtATime) {
     constexpr int kThreads = 4, kProcesses = 2, kCalls = kThreads + kProcesses;
     auto& module = load();
@@ -106,9 +131,7 @@ TEST_F(RegistrationTest, ConcurrentCallsRunOneAtATime) {
     EXPECT_EQ(registrations, std::vector<std::int32_t>(kCalls, compat::S_OK));
     EXPECT_EQ(folderTree(store), registered);
     const auto removals = concurrentResults([&] { return module.unregisterServer(); }, kThreads, kProcesses, 1);
-    ASSERT_EQ(removals.size(), std::size_t{kCalls});
-    EXPECT_EQ(std::count(removals.begin(), removals.end(), compat::S_OK), 1);
-    EXPECT_EQ(std::count(removals.begin(), removals.end(), compat::SELFREG_E_TYPELIB), kCalls - 1);
+    EXPECT_EQ(removals, std::vector<std::int32_t>(kCalls, compat::S_OK));
     EXPECT_EQ(folderTree(store), unregistered);
 }
 

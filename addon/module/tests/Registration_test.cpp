@@ -3,17 +3,24 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compat/com/ComModule.h"
+#include "compat/com/ComRegistration.h"
 #include "compat/store/RegistryKey.h"
+#include "testing/BlockedThread.h"
 #include "testing/ConcurrentCalls.h"
+#include "testing/ForkedChild.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix {
@@ -180,13 +187,38 @@ TEST_F(RegistrationTest, WritesTheTableAndRemovesItsPart) {
 
     ASSERT_EQ(module().unregisterServer(), compat::S_OK);
     EXPECT_EQ(ovix::testing::folderTree(registry()), expected(keptEntries()));
-    EXPECT_EQ(module().unregisterServer(), compat::SELFREG_E_TYPELIB);
+    // Nothing left to remove: done.
+    EXPECT_EQ(module().unregisterServer(), compat::S_OK);
+    EXPECT_EQ(ovix::testing::folderTree(registry()), expected(keptEntries()));
+}
+
+// A user or an uninstaller may have removed any of the entries already:
+// unregistration still removes all the others, and succeeds.
+TEST_F(RegistrationTest, UnregistrationRemovesTheRestWhenAnEntryIsGone) {
+    const Entry gone[] = {
+        {kUser, "Software\\Classes\\TypeLib\\{BE496D54-A972-4380-9CB6-092CF5B042C1}\\1.0"},
+        {kMachine, "Software\\Microsoft\\Internet Explorer\\Toolbar", "{EECC161C-D8F9-411A-A8E6-C17EB736F16B}"},
+        {kUser, "Software\\Classes\\CLSID\\{EECC161C-D8F9-411A-A8E6-C17EB736F16B}"},
+        {kUser, "Software\\Classes\\CLSID\\{CAF171B1-077D-4D35-A792-23773191E5B6}"},
+        {kMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper "
+                   "Objects\\{E4C2EF66-1FE6-4145-8598-A5877FB51AF3}"},
+    };
+    const auto kept = expected(keptEntries());
+    for (const auto& entry : gone) {
+        fs::remove_all(registry());
+        ASSERT_EQ(module().registerServer(), compat::S_OK);
+        if (entry.name)
+            ASSERT_TRUE(compat::RegistryKey::open(entry.hive, entry.key)->remove(entry.name)) << entry.name;
+        else
+            ASSERT_TRUE(compat::RegistryKey::removeTree(entry.hive, entry.key)) << entry.key;
+        EXPECT_EQ(module().unregisterServer(), compat::S_OK) << entry.key;
+        EXPECT_EQ(ovix::testing::folderTree(registry()), kept) << entry.key;
+    }
 }
 
 // Registrations, then unregistrations, from four threads and two processes at
-// once act as if one came after the other: every registration succeeds and
-// leaves what one leaves; one unregistration removes the entries and the
-// others find them gone.
+// once act as if one came after the other: every call succeeds and leaves
+// what one leaves.
 TEST_F(RegistrationTest, ConcurrentCallsRunOneAtATime) {
     using ovix::testing::concurrentResults;
     constexpr int kThreads = 4, kProcesses = 2, kCalls = kThreads + kProcesses;
@@ -196,10 +228,44 @@ TEST_F(RegistrationTest, ConcurrentCallsRunOneAtATime) {
     EXPECT_EQ(ovix::testing::folderTree(registry()), expected(registeredEntries()));
 
     const auto unregistered = concurrentResults([&] { return module().unregisterServer(); }, kThreads, kProcesses, 1);
-    ASSERT_EQ(unregistered.size(), std::size_t{kCalls});
-    EXPECT_EQ(std::count(unregistered.begin(), unregistered.end(), compat::S_OK), 1);
-    EXPECT_EQ(std::count(unregistered.begin(), unregistered.end(), compat::SELFREG_E_TYPELIB), kCalls - 1);
+    EXPECT_EQ(unregistered, std::vector<std::int32_t>(kCalls, compat::S_OK));
     EXPECT_EQ(ovix::testing::folderTree(registry()), expected(keptEntries()));
+}
+
+// A browser forks helpers while the add-on registers. Children forked while
+// the registration lock is held neither stall the next registration once the
+// lock is let go nor, registering themselves, wait for a lock they inherited:
+// each registration ends without ever waiting for the lock.
+TEST_F(RegistrationTest, ChildrenForkedDuringARegistrationNeitherStallNorDeadlockOne) {
+    using ovix::testing::eventually;
+    using ovix::testing::ForkedChild;
+    module();  // loaded before the children are forked
+    std::optional<compat::RegistryLock> lock(compat::lockRegistration());
+    ASSERT_TRUE(lock->held());
+    ForkedChild keeping;
+    ForkedChild registering({}, [&] { return module().registerServer() == compat::S_OK ? 0 : 1; });
+    lock.reset();
+
+    std::atomic<pid_t> thread = 0;
+    std::atomic<bool> registered = false;
+    std::thread registration([&] {
+        thread = gettid();
+        registered = module().registerServer() == compat::S_OK;
+    });
+    EXPECT_TRUE(eventually([&] { return registered || (thread && ovix::testing::inSystemCall(thread, SYS_flock)); }));
+    EXPECT_TRUE(registered) << "this process's registration waits for a child forked while the lock was held";
+
+    registering.letGo();
+    ASSERT_TRUE(eventually([&] { return registering.hasEnded() || registering.blockedIn(SYS_flock); }));
+    if (!registering.hasEnded()) {
+        ADD_FAILURE() << "the child's registration waits for the lock it inherited";
+        registering.kill();
+    }
+    EXPECT_EQ(registering.exitStatus(), 0);
+    keeping.letGo();
+    registration.join();
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(ovix::testing::folderTree(registry()), expected(registeredEntries()));
 }
 
 // The shell's cached lists of the bar categories go; their categories stay.

@@ -1,22 +1,29 @@
 // Thread messages, the named mutex and descriptors across real processes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "compat/ipc/MessageQueue.h"
 #include "compat/ipc/NamedMutex.h"
 #include "compat/store/RegistryKey.h"
+#include "compat/store/RegistryLock.h"
 #include "compat/system/ExclusiveAppendFile.h"
 #include "compat/system/Process.h"
 #include "compat/system/XdgFolders.h"
+#include "testing/ForkedChild.h"
 #include "testing/RuntimeFolderTest.h"
 #include "testing/ScratchFolder.h"
 
@@ -242,6 +249,57 @@ TEST_F(CrossProcess, TheNamedMutexIsFreeAgainWhenItsHolderIsKilled) {
     EXPECT_TRUE(compat::NamedMutex::isHeld("DastelIconSI"));
     next.release();
     EXPECT_FALSE(compat::NamedMutex::isHeld("DastelIconSI"));
+}
+
+// A child forked without exec while a lock of the layer is held shares the
+// locked file: the holder's letting go frees the lock at once all the same,
+// though a child keeps its copy, and a child's letting go of its copy of the
+// holder frees nothing.
+TEST_F(CrossProcess, ALockIsFreeOnceItsHolderLetsGoThoughAForkedChildLives) {
+    compat::setRegistryRoot(m_files / "registry");
+    const struct {
+        const char* holder;
+        std::function<std::shared_ptr<void>()> take;  // empty when it cannot be taken
+        std::filesystem::path file;
+    } cases[] = {
+        {"named mutex",
+         [] {
+             auto mutex = std::make_shared<compat::NamedMutex>("forked");
+             return mutex->state() == compat::NamedMutex::State::Owned ? mutex : nullptr;
+         },
+         compat::runtimeFolder() / "mutex-forked"},
+        {"registry lock",
+         [] {
+             auto lock = std::make_shared<compat::RegistryLock>("forked");
+             return lock->held() ? lock : nullptr;
+         },
+         m_files / "registry" / "forked.lock"},
+        {"exclusive append file",
+         [&] {
+             auto file = compat::ExclusiveAppendFile::open(m_files / "forked.log");
+             return file ? std::make_shared<compat::ExclusiveAppendFile>(std::move(*file)) : nullptr;
+         },
+         m_files / "forked.log"},
+    };
+    // Whether a holder of its own could take the file's lock now, without waiting.
+    const auto isFree = [](const std::filesystem::path& file) {
+        const ovix::UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        return fd && flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+    };
+    for (const auto& c : cases) {
+        auto holder = c.take();
+        ASSERT_TRUE(holder) << c.holder;
+        ovix::testing::ForkedChild keeping;
+        ovix::testing::ForkedChild lettingGo([&] {
+            holder.reset();
+            return isFree(c.file) ? 1 : 0;
+        });
+        EXPECT_EQ(lettingGo.startResult(), 0) << c.holder << ": the child's letting go freed the parent's lock";
+        EXPECT_FALSE(isFree(c.file)) << c.holder;
+        holder.reset();
+        EXPECT_TRUE(isFree(c.file)) << c.holder << ": the forked child kept the lock";
+    }
+    compat::setRegistryRoot({});
 }
 
 TEST_F(CrossProcess, NoDescriptorOfTheLayerLeaksIntoAStartedProcess) {
