@@ -40,15 +40,21 @@ using namespace ovix;
   ovix::py::installInterpreterHooks();
 %}
 
-// Every call runs inside the guard of python/ErrorGuard.h.
-%exception {
+// Every call runs inside the guard of python/ErrorGuard.h. The rows of
+// DECLARATION given to %ovix_checked_call run CHECKS first, inside the same
+// guard (SWIG's names: arg1 is a method's object, argN its arguments).
+%define %ovix_checked_call(DECLARATION, CHECKS)
+%exception DECLARATION {
   try {
+    CHECKS
     $action
   } catch (...) {
     ovix::py::raiseCurrentException();
     SWIG_fail;
   }
 }
+%enddef
+%ovix_checked_call(, )
 
 // --- Numbers -----------------------------------------------------------------
 
@@ -398,7 +404,9 @@ PyObject* initProxy(PyObject* args, const char* row) {
 // of their own (iterator handles, row tables). Python owns them:
 // %ovix_owned_handle(CXX_TYPE, HANDLE_TYPE, DESTROY) hands a CXX_TYPE result
 // out as an owned pointer object of HANDLE_TYPE, and registers DESTROY(void*)
-// for the runtime to call when it frees one.
+// for the runtime to call when it frees one; %ovix_handle_destructor
+// (HANDLE_TYPE, DESTROY) only registers DESTROY, for owned results that SWIG
+// makes itself.
 %{
 namespace ovix::py {
 
@@ -431,8 +439,15 @@ bool registerHandleDestructor(swig_type_info* type, PyCFunction destroy) {
 }  // namespace ovix::py
 %}
 
-%define %ovix_owned_handle(CXX_TYPE, HANDLE_TYPE, DESTROY)
+%define %ovix_handle_destructor(HANDLE_TYPE, DESTROY)
 %types(HANDLE_TYPE);
+%init %{
+  if (!ovix::py::registerHandleDestructor(SWIG_TypeQuery(#HANDLE_TYPE), &ovix::py::destroyHandle<DESTROY>))
+    return nullptr;
+%}
+%enddef
+
+%define %ovix_owned_handle(CXX_TYPE, HANDLE_TYPE, DESTROY)
 %typemap(out, noblock=1) CXX_TYPE {
   $result = SWIG_NewPointerObj($1, $descriptor(HANDLE_TYPE), SWIG_POINTER_OWN | SWIG_POINTER_NOSHADOW);
   if (!$result) {
@@ -440,8 +455,5 @@ bool registerHandleDestructor(swig_type_info* type, PyCFunction destroy) {
     SWIG_fail;
   }
 }
-%init %{
-  if (!ovix::py::registerHandleDestructor(SWIG_TypeQuery(#HANDLE_TYPE), &ovix::py::destroyHandle<DESTROY>))
-    return nullptr;
-%}
+%ovix_handle_destructor(HANDLE_TYPE, DESTROY)
 %enddef
