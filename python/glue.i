@@ -5,6 +5,7 @@
 // - every iterator is a StringListIterator: it keeps its list alive, raises
 //   StopIteration at the list's ends and ValueError once its element may have
 //   been removed, and erase and insert take only iterators of their own list;
+// - slices and indices reach SWIG's code as plain ints within their range;
 // - a row that would add more than 1 GiB of strings at once raises
 //   MemoryError before it allocates.
 // In the rows of a list, SWIG names the list arg1 and its Python object obj0.
@@ -40,6 +41,7 @@
 %include <std_list.i>
 
 %fragment("StringListIterator", "header", fragment="SwigPyIterator_T", fragment="StdSequenceTraits") %{
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -121,6 +123,35 @@ size_t addedBy(const StringList& list, size_t size) {
 void checkNotEmpty(const StringList& list) {
     if (list.empty())
         throwError(PyExc_IndexError, "stdstrlist is empty");
+}
+
+// An index that SWIG's check would negate beyond the range of its type lies
+// outside every list.
+void checkIndex(ptrdiff_t index) {
+    if (index == PTRDIFF_MIN)
+        throwError(PyExc_IndexError, "index out of range");
+}
+
+// The slice that SWIG's slice rows read with PySlice_GetIndices, which leaves
+// its results unset for parts that are no int and overflows on large ones:
+// the same elements of a list of `size` as `slice` selects, in ints of that
+// order. A new reference, or null with the Python exception set (TypeError,
+// ValueError for a step of 0).
+PyObject* plainSlice(PyObject* slice, size_t size) {
+    Py_ssize_t start, stop, step;
+    if (PySlice_Unpack(slice, &start, &stop, &step) < 0)
+        return nullptr;
+    const auto length = static_cast<Py_ssize_t>(size);
+    PySlice_AdjustIndices(length, &start, &stop, step);
+    step = std::clamp(step, -(length + 1), length + 1);  // no more elements than one
+    if (step > 0 && start == length)
+        stop = 0;  // SWIG reads nothing from there, as from any stop before the start
+    // PySlice_GetIndices adds the length to a negative index.
+    const auto index = [length](Py_ssize_t i) { return PyLong_FromSsize_t(i < 0 ? i - length : i); };
+    const PyRef first(index(start)), end(index(stop)), stride(PyLong_FromSsize_t(step));
+    if (!first || !end || !stride)
+        return nullptr;
+    return PySlice_New(first.get(), end.get(), stride.get());
 }
 
 // Whether `position` is one of the list's elements or its end.
@@ -346,18 +377,38 @@ struct traits_asptr<ovix::py::StringList> {
     SWIG_fail;
 }
 
+// Slices, made plain for SWIG's slice rows.
+%typemap(in, noblock=1) PySliceObject *slice (ovix::py::PyRef plain) {
+  if (!PySlice_Check($input)) {
+    %argument_fail(SWIG_TypeError, "$type", $symname, $argnum);
+  }
+  plain = ovix::py::PyRef(ovix::py::plainSlice($input, arg1->size()));
+  if (!plain)
+    SWIG_fail;
+  $1 = reinterpret_cast<PySliceObject *>(plain.get());
+}
+
 // Rows of an empty list that have no element to give or take.
 %ovix_checked_call(std::list<std::string>::front, ovix::py::checkNotEmpty(*arg1);)
 %ovix_checked_call(std::list<std::string>::back, ovix::py::checkNotEmpty(*arg1);)
 %ovix_checked_call(std::list<std::string>::pop_front, ovix::py::checkNotEmpty(*arg1); ovix::py::noteChange(arg1);)
 %ovix_checked_call(std::list<std::string>::pop_back, ovix::py::checkNotEmpty(*arg1); ovix::py::noteChange(arg1);)
 
+// SWIG reads a slice that begins at the end or after it from the start.
+%ovix_checked_call(std::list<std::string>::__getslice__,
+  if (arg2 >= static_cast<ptrdiff_t>(arg1->size())) arg3 = 0;)
+
 // Other rows that may remove elements.
 %ovix_checked_call(std::list<std::string>::pop, ovix::py::noteChange(arg1);)
 %ovix_checked_call(std::list<std::string>::clear, ovix::py::noteChange(arg1);)
 %ovix_checked_call(std::list<std::string>::__delitem__, ovix::py::noteChange(arg1);)
+%ovix_checked_call(std::list<std::string>::__delitem__(difference_type i),
+  ovix::py::checkIndex(arg2); ovix::py::noteChange(arg1);)
 %ovix_checked_call(std::list<std::string>::__delslice__, ovix::py::noteChange(arg1);)
 %ovix_checked_call(std::list<std::string>::__setitem__, ovix::py::noteChange(arg1);)
+%ovix_checked_call(std::list<std::string>::__setitem__(difference_type i, value_type const &x),
+  ovix::py::checkIndex(arg2); ovix::py::noteChange(arg1);)
+%ovix_checked_call(std::list<std::string>::__getitem__(difference_type i) const, ovix::py::checkIndex(arg2);)
 %ovix_checked_call(std::list<std::string>::__setslice__, ovix::py::noteChange(arg1);)
 %ovix_checked_call(std::list<std::string>::swap, ovix::py::noteChange(arg1); ovix::py::noteChange(arg2);)
 %ovix_checked_call(std::list<std::string>::erase(iterator pos),

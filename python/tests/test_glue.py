@@ -36,6 +36,9 @@ REFUSED_CALLS = [
     ("ovix.stdstrlist(['a']).erase(ovix.stdstrlist(['b']).begin())", "ValueError"),
     ("ovix.stdstrlist(['a']).insert(ovix.stdstrlist(['b']).begin(), 'x')", "ValueError"),
     ("l = ovix.stdstrlist(['a']); l.erase(l.end())", "ValueError"),
+    ("ovix.stdstrlist(['a', 'b'])[0.5:]", "TypeError"),
+    ("ovix.stdstrlist(['a'])[-2**63]", "IndexError"),
+    ("del ovix.stdstrlist(['a'])[-2**63]", "IndexError"),
     ("l = ovix.stdstrlist(['a', 'b']); l.erase(l.end(), l.begin())", "ValueError"),
     # ... while their element is in it...
     ("l = ovix.stdstrlist(['a', 'b']); i = l.begin(); l.pop_front(); i.value()", "ValueError"),
@@ -89,7 +92,8 @@ def test_every_class_refuses_foreign_objects_in_its_swiginit_and_swigregister():
         print(len(rows), "rows")
     """, timeout=60)
     assert result.returncode == 0, result.stderr
-    assert result.stdout == f"{len([r for r in vars(_ovix) if r.endswith(('_swiginit', '_swigregister'))])} rows\n"
+    rows = [name for name in vars(_ovix) if name.endswith(("_swiginit", "_swigregister"))]
+    assert result.stdout == f"{len(rows)} rows\n"
 
 
 def test_iterators_work_on_their_own_list():
@@ -116,6 +120,28 @@ def test_iterators_work_on_their_own_list():
         # The copy of the allocator that get_allocator gives is destroyed
         # without a word.
         l.get_allocator()
+        print("ok")
+    """, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "ok\n"
+
+
+def test_slices_select_what_they_select_in_a_python_list():
+    result = run_isolated("""
+        import ovix
+        texts = ["a", "b", "c", "d"]
+        big = 2**63 - 1
+        for s in [slice(4, None), slice(9, 2), slice(None, None, big), slice(None, None, -big), slice(-2**70, 2**70),
+                  slice(2**70, None, -2**70), slice(-1, -5, -1), slice(1, None, 2)]:
+            got = ovix.stdstrlist(texts)
+            assert list(got[s]) == texts[s], (s, list(got[s]))
+            del got[s]
+            kept = list(texts)
+            del kept[s]
+            assert list(got) == kept, (s, list(got))
+        got = ovix.stdstrlist(texts)
+        got[4:] = ["e"]
+        assert list(got) == texts + ["e"] and list(got.__getslice__(5, 9)) == []
         print("ok")
     """, timeout=60)
     assert result.returncode == 0, result.stderr
@@ -188,7 +214,8 @@ def random_glue_calls(seed, calls):
     rows = [name for name in vars(_ovix) if name.startswith(glue) or name.endswith(("_swiginit", "_swigregister"))]
     classes = [c for c in vars(ovix).values() if isinstance(c, type) and hasattr(c, "__swig_destroy__")]
     odd = [2**40, 2**63 - 1, -2**63, 2**64, None, 1.5, slice(None), slice(2, None, -1), slice(0, 2, 0),
-           ["p", "q"], object(), int, len, *classes]
+           slice(0.5), slice(-2**63, None, 2**63 - 1), slice(2**70, None, -2**70), ["p", "q"], object(), int, len,
+           *classes]
     lists = [ovix.stdstrlist(["a", "b", "c"]) for _ in range(3)]
     kept = []
 
