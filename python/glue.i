@@ -143,7 +143,7 @@ PyObject* plainSlice(PyObject* slice, size_t size) {
         return nullptr;
     const auto length = static_cast<Py_ssize_t>(size);
     PySlice_AdjustIndices(length, &start, &stop, step);
-    step = std::clamp(step, -(length + 1), length + 1);  // no more elements than one
+    step = std::clamp(step, -(length + 1), length + 1);  // a longer step selects its first element alone too
     if (step > 0 && start == length)
         stop = 0;  // SWIG reads nothing from there, as from any stop before the start
     // PySlice_GetIndices adds the length to a negative index.
