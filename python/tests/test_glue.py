@@ -36,9 +36,6 @@ REFUSED_CALLS = [
     ("ovix.stdstrlist(['a']).erase(ovix.stdstrlist(['b']).begin())", "ValueError"),
     ("ovix.stdstrlist(['a']).insert(ovix.stdstrlist(['b']).begin(), 'x')", "ValueError"),
     ("l = ovix.stdstrlist(['a']); l.erase(l.end())", "ValueError"),
-    ("ovix.stdstrlist(['a', 'b'])[0.5:]", "TypeError"),
-    ("ovix.stdstrlist(['a'])[-2**63]", "IndexError"),
-    ("del ovix.stdstrlist(['a'])[-2**63]", "IndexError"),
     ("l = ovix.stdstrlist(['a', 'b']); l.erase(l.end(), l.begin())", "ValueError"),
     # ... while their element is in it...
     ("l = ovix.stdstrlist(['a', 'b']); i = l.begin(); l.pop_front(); i.value()", "ValueError"),
@@ -47,6 +44,10 @@ REFUSED_CALLS = [
     ("l = ovix.stdstrlist(['a']); i = l.begin(); l.swap(ovix.stdstrlist(['b'])); i.value()", "ValueError"),
     # ... which lives as long as they do.
     ("l = ovix.stdstrlist(['a']); i = l.begin(); _ovix.delete_stdstrlist(l)", "RuntimeError"),
+    # Slices and indices are ints within their range.
+    ("ovix.stdstrlist(['a', 'b'])[0.5:]", "TypeError"),
+    ("ovix.stdstrlist(['a'])[-2**63]", "IndexError"),
+    ("del ovix.stdstrlist(['a'])[-2**63]", "IndexError"),
     # A proxy takes a pointer object, and only while it holds none.
     ("_ovix.Tidy_swiginit(ovix.Fids(True), 1)", "TypeError"),
     ("f = ovix.Fids(True); _ovix.Fids_swiginit(f, f.this)", "TypeError"),
