@@ -18,6 +18,11 @@ void setRuntimeError(const char* text) {
     PyErr_SetObject(PyExc_RuntimeError, message.get());
 }
 
+void throwError(PyObject* type, const char* text) {
+    PyErr_SetString(type, text);
+    throw PythonError();
+}
+
 void raiseCurrentException() noexcept {
     try {
         throw;

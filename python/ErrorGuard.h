@@ -11,6 +11,9 @@ namespace ovix::py {
 // Thrown by binding code after it has set a Python exception itself.
 struct PythonError {};
 
+// Sets the Python exception `type` with `text` and throws PythonError.
+[[noreturn]] void throwError(PyObject* type, const char* text);
+
 // Called from a catch (...) block: sets the Python exception for the C++
 // exception being handled.
 void raiseCurrentException() noexcept;

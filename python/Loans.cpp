@@ -11,30 +11,40 @@ struct Loan {
     PyRef lenderObject;
 };
 
-// Guarded by the interpreter lock.
-std::unordered_map<const void*, Loan> g_loans;          // by borrower
-std::unordered_map<const void*, int> g_borrowerCounts;  // by lender
+// Guarded by the interpreter lock. Never destroyed: the loans of objects that
+// live until the process exits hold references that only the interpreter may
+// let go, and it is gone by the time static objects are destroyed.
+struct LoanTables {
+    std::unordered_map<const void*, Loan> loans;          // by borrower
+    std::unordered_map<const void*, int> borrowerCounts;  // by lender
+};
+
+LoanTables& tables() {
+    static LoanTables* const kTables = new LoanTables;
+    return *kTables;
+}
 
 }  // namespace
 
 void lend(const void* borrower, const void* lender, PyObject* lenderObject) {
     const PyRef stale = endLoan(borrower);
-    g_loans.insert_or_assign(borrower, Loan{lender, PyRef::borrowed(lenderObject)});
-    ++g_borrowerCounts[lender];
+    tables().loans.insert_or_assign(borrower, Loan{lender, PyRef::borrowed(lenderObject)});
+    ++tables().borrowerCounts[lender];
 }
 
 bool isLent(const void* lender) {
-    return g_borrowerCounts.count(lender) != 0;
+    return tables().borrowerCounts.count(lender) != 0;
 }
 
 PyRef endLoan(const void* borrower) {
-    auto loan = g_loans.find(borrower);
-    if (loan == g_loans.end())
+    auto& [loans, borrowerCounts] = tables();
+    auto loan = loans.find(borrower);
+    if (loan == loans.end())
         return PyRef();
     Loan ended = std::move(loan->second);
-    g_loans.erase(loan);
-    if (--g_borrowerCounts[ended.lender] == 0)
-        g_borrowerCounts.erase(ended.lender);
+    loans.erase(loan);
+    if (--borrowerCounts[ended.lender] == 0)
+        borrowerCounts.erase(ended.lender);
     return std::move(ended.lenderObject);
 }
 

@@ -40,15 +40,21 @@ using namespace ovix;
   ovix::py::installInterpreterHooks();
 %}
 
-// Every call runs inside the guard of python/ErrorGuard.h.
-%exception {
+// Every call runs inside the guard of python/ErrorGuard.h. The rows of
+// DECLARATION given to %ovix_checked_call run CHECKS first, inside the same
+// guard (SWIG's names: arg1 is a method's object, argN its arguments).
+%define %ovix_checked_call(DECLARATION, CHECKS)
+%exception DECLARATION {
   try {
+    CHECKS
     $action
   } catch (...) {
     ovix::py::raiseCurrentException();
     SWIG_fail;
   }
 }
+%enddef
+%ovix_checked_call(, )
 
 // --- Numbers -----------------------------------------------------------------
 
@@ -246,20 +252,53 @@ namespace ovix::py {
 
 constexpr const char* kDestructorCapsule = "ovix.destructor";
 
-// SWIG_NewClientData: SWIG's data for a Python class, or the destructor alone
-// for a capsule of registerDestructors. SWIG frees either with free().
-SwigPyClientData* newClientData(PyObject* classOrCapsule) {
-    if (!PyCapsule_IsValid(classOrCapsule, kDestructorCapsule))
-        return SwigPyClientData_New(classOrCapsule);
+// The data of a type's destructor alone, for a capsule of registerDestructors.
+SwigPyClientData* newDestructorData(PyObject* capsule) {
     auto* data = static_cast<SwigPyClientData*>(std::calloc(1, sizeof(SwigPyClientData)));
     if (!data) {
         PyErr_NoMemory();
         return nullptr;
     }
-    data->destroy = static_cast<PyObject*>(PyCapsule_GetPointer(classOrCapsule, kDestructorCapsule));
+    data->destroy = static_cast<PyObject*>(PyCapsule_GetPointer(capsule, kDestructorCapsule));
     Py_INCREF(data->destroy);
     data->delargs = !(PyCFunction_GET_FLAGS(data->destroy) & METH_O);
     return data;
+}
+
+// SWIG's data for a Python class registered for a type, which makes the
+// type's results as the class's instances and destroys them through its
+// __swig_destroy__. That must be the type's own destructor, which
+// registerDestructors gave it: anything else would leave objects undestroyed,
+// destroy them as another type or call a Python function as a built-in one.
+// nullptr with TypeError for any other object.
+SwigPyClientData* newClassData(swig_type_info* type, PyObject* object, const char* row) {
+    if (!PyType_Check(object)) {
+        PyErr_Format(PyExc_TypeError, "%s: argument 1 must be a class, not '%.200s'", row, Py_TYPE(object)->tp_name);
+        return nullptr;
+    }
+    const auto* known = static_cast<const SwigPyClientData*>(type->clientdata);
+    const PyRef destroy(PyObject_GetAttrString(object, "__swig_destroy__"));
+    if (!destroy && !PyErr_ExceptionMatches(PyExc_AttributeError))
+        return nullptr;
+    PyErr_Clear();
+    if (!known || destroy.get() != known->destroy) {
+        PyErr_Format(PyExc_TypeError, "%s: the __swig_destroy__ of class '%.200s' must be %R", row,
+                     reinterpret_cast<PyTypeObject*>(object)->tp_name, known ? known->destroy : Py_None);
+        return nullptr;
+    }
+    return SwigPyClientData_New(object);
+}
+
+// X_swigregister(class or capsule): registers the data for the type; false,
+// the type unchanged, with the Python exception set when none was made. SWIG
+// frees the data with free().
+bool registerClass(swig_type_info* type, PyObject* object, const char* row) {
+    SwigPyClientData* data = PyCapsule_IsValid(object, kDestructorCapsule) ? newDestructorData(object)
+                                                                           : newClassData(type, object, row);
+    if (!data)
+        return false;
+    SWIG_TypeNewClientData(type, data);
+    return true;
 }
 
 // SWIG_NewPointerObj: as SWIG's, but never a proxy of a class that has no
@@ -301,8 +340,12 @@ bool registerDestructors(PyObject* module) {
 
 }  // namespace ovix::py
 
+// The body of X_swigregister, "SWIG_TypeNewClientData(type,
+// SWIG_NewClientData(class)); return SWIG_Py_Void();", becomes one call of
+// registerClass, which returns from the row when it fails.
 #undef SWIG_NewClientData
-#define SWIG_NewClientData(object) ovix::py::newClientData(object)
+#define SWIG_NewClientData(object) (object)
+#define SWIG_TypeNewClientData(type, object) if (!ovix::py::registerClass(type, object, __func__)) return nullptr
 #undef SWIG_NewPointerObj
 #define SWIG_NewPointerObj(pointer, type, flags) ovix::py::newPointerObject(pointer, type, flags)
 #undef SWIG_InternalNewPointerObj
@@ -314,13 +357,56 @@ bool registerDestructors(PyObject* module) {
     return nullptr;
 %}
 
+// --- Proxies -----------------------------------------------------------------
+
+// X_swiginit(instance, pointer object), which SWIG writes for every class X
+// and a proxy's __init__ calls to give the instance the pointer object of its
+// new object.
+%{
+namespace ovix::py {
+
+// SWIG_Python_InitShadowInstance: the instance takes the pointer object as its
+// `this`. An instance that holds one already is refused (SWIG would chain the
+// two, and the rows would then destroy one object through the other's
+// pointer object), and so are classes and pointer objects themselves.
+PyObject* initProxy(PyObject* args, const char* row) {
+    PyObject* instance;
+    PyObject* pointer;
+    if (!PyArg_UnpackTuple(args, row, 2, 2, &instance, &pointer))
+        return nullptr;
+    if (!SwigPyObject_Check(pointer)) {
+        PyErr_Format(PyExc_TypeError, "%s: argument 2 must be a pointer object, not '%.200s'", row,
+                     Py_TYPE(pointer)->tp_name);
+        return nullptr;
+    }
+    if (PyType_Check(instance) || SwigPyObject_Check(instance)) {
+        PyErr_Format(PyExc_TypeError, "%s: argument 1 must be an instance, not '%.200s'", row,
+                     Py_TYPE(instance)->tp_name);
+        return nullptr;
+    }
+    if (PyObject_HasAttr(instance, SWIG_This())) {
+        PyErr_Format(PyExc_TypeError, "%s: the instance holds an object already", row);
+        return nullptr;
+    }
+    if (SWIG_Python_SetSwigThis(instance, pointer) != 0)
+        return nullptr;
+    return SWIG_Py_Void();
+}
+
+}  // namespace ovix::py
+
+#define SWIG_Python_InitShadowInstance(args) ovix::py::initProxy(args, __func__)
+%}
+
 // --- Handles -----------------------------------------------------------------
 
 // Objects that cross into Python as bare pointer objects with no Python class
 // of their own (iterator handles, row tables). Python owns them:
 // %ovix_owned_handle(CXX_TYPE, HANDLE_TYPE, DESTROY) hands a CXX_TYPE result
 // out as an owned pointer object of HANDLE_TYPE, and registers DESTROY(void*)
-// for the runtime to call when it frees one.
+// for the runtime to call when it frees one; %ovix_handle_destructor
+// (HANDLE_TYPE, DESTROY) only registers DESTROY, for owned results that SWIG
+// makes itself.
 %{
 namespace ovix::py {
 
@@ -353,8 +439,15 @@ bool registerHandleDestructor(swig_type_info* type, PyCFunction destroy) {
 }  // namespace ovix::py
 %}
 
-%define %ovix_owned_handle(CXX_TYPE, HANDLE_TYPE, DESTROY)
+%define %ovix_handle_destructor(HANDLE_TYPE, DESTROY)
 %types(HANDLE_TYPE);
+%init %{
+  if (!ovix::py::registerHandleDestructor(SWIG_TypeQuery(#HANDLE_TYPE), &ovix::py::destroyHandle<DESTROY>))
+    return nullptr;
+%}
+%enddef
+
+%define %ovix_owned_handle(CXX_TYPE, HANDLE_TYPE, DESTROY)
 %typemap(out, noblock=1) CXX_TYPE {
   $result = SWIG_NewPointerObj($1, $descriptor(HANDLE_TYPE), SWIG_POINTER_OWN | SWIG_POINTER_NOSHADOW);
   if (!$result) {
@@ -362,8 +455,5 @@ bool registerHandleDestructor(swig_type_info* type, PyCFunction destroy) {
     SWIG_fail;
   }
 }
-%init %{
-  if (!ovix::py::registerHandleDestructor(SWIG_TypeQuery(#HANDLE_TYPE), &ovix::py::destroyHandle<DESTROY>))
-    return nullptr;
-%}
+%ovix_handle_destructor(HANDLE_TYPE, DESTROY)
 %enddef
