@@ -1,5 +1,7 @@
 #include "python/VisitList.h"
 
+#include <algorithm>
+
 #include "python/ErrorGuard.h"
 #include "python/Interpreter.h"
 #include "python/Text.h"
@@ -23,10 +25,15 @@ void VisitList::add(const BrowserVisitSlice& visits) {
 }
 
 void VisitList::truncate(std::size_t count) {
-    const InterpreterLock locked;
-    // Only shortens a list that nothing else holds: cannot fail.
-    PyList_SetSlice(m_list.get(), static_cast<Py_ssize_t>(count), PY_SSIZE_T_MAX, nullptr);
-    m_size = count;
+    // A slice's worth of visits at a time from the end, taking the lock for
+    // each, as add does: other threads run between them.
+    while (m_size > count) {
+        const std::size_t kept = m_size - std::min(m_size - count, BrowserVisitSlice::kRows);
+        const InterpreterLock locked;
+        // Only shortens a list that nothing else holds: cannot fail.
+        PyList_SetSlice(m_list.get(), static_cast<Py_ssize_t>(kept), PY_SSIZE_T_MAX, nullptr);
+        m_size = kept;
+    }
 }
 
 PyObject* VisitList::release() {
