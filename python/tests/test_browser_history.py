@@ -333,31 +333,36 @@ class TestLiveBrowser:
         assert len({b for b in samples[:taken[0]] if before + margin < b < after - margin}) >= 3
 
 
-# Commits without pause: each transaction adds visit n, drops visit n - 50 and
-# sets the time of the row of id 0 to n seconds; the count of commits is
-# published after each (8 bytes at the start of a file).
+# Once told to go, commits `commits` times without pause: each transaction
+# adds visit n, drops visit n - 50 and sets the time of the row of id 0 to n
+# seconds; the count of commits is published after each (8 bytes at the start
+# of a file). Small pages keep the log small and the rows on several pages.
 NEVER_PAUSING_WRITER = r"""
 import os, sqlite3, struct, sys
-store, checkpoint, synchronous = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-counter = os.open(sys.argv[4], os.O_WRONLY)
+store, checkpoint, counter, commits = sys.argv[1], int(sys.argv[2]), os.open(sys.argv[3], os.O_WRONLY), int(sys.argv[4])
 db = sqlite3.connect(store, isolation_level=None)
+db.execute("PRAGMA page_size=1024")
 db.execute("PRAGMA journal_mode=WAL")
-db.execute(f"PRAGMA synchronous={synchronous}")
+db.execute("PRAGMA synchronous=NORMAL")
 db.execute(f"PRAGMA wal_autocheckpoint={checkpoint}")
 db.execute("CREATE TABLE moz_places(id INTEGER PRIMARY KEY, url TEXT, last_visit_date INTEGER)")
 db.execute("INSERT INTO moz_places VALUES (0, 'http://count/', 0)")
-n = 0
-while True:
-    n += 1
+if checkpoint == 0:
+    # A log of some 20 MB from the start, which takes a moment to copy.
+    db.execute("CREATE TABLE filler(data BLOB)")
+    db.executemany("INSERT INTO filler VALUES (zeroblob(10000))", [()] * 2000)
+    db.execute("DROP TABLE filler")
+print("ready", flush=True)
+sys.stdin.readline()
+for n in range(1, commits + 1):
     db.execute("BEGIN")
-    db.execute("INSERT INTO moz_places VALUES (?, ?, ?)", (n, f"http://{n}.example/" + "x" * 300, n * 10**6))
+    db.execute("INSERT INTO moz_places VALUES (?, ?, ?)", (n, f"http://{n}.example/" + "x" * 100, n * 10**6))
     if n > 50:
         db.execute("DELETE FROM moz_places WHERE id = ?", (n - 50,))
     db.execute("UPDATE moz_places SET last_visit_date = ? WHERE id = 0", (n * 10**6,))
     db.execute("COMMIT")
     os.pwrite(counter, struct.pack("q", n), 0)
-    if n == 1:
-        print("ready", flush=True)
+os._exit(0)  # without the checkpoint of a closing connection
 """
 
 
@@ -365,44 +370,46 @@ def commit_of(visits):
     """The commit of NEVER_PAUSING_WRITER whose state the visits are, or
     None when they are no committed state."""
     n = visits[0][1] if visits and visits[0][0] == "http://count/" else -1
-    expected = [(f"http://{i}.example/" + "x" * 300, i, 1) for i in range(max(1, n - 49), n + 1)]
+    expected = [(f"http://{i}.example/" + "x" * 100, i, 1) for i in range(max(1, n - 49), n + 1)]
     return n if n >= 0 and visits[1:] == expected else None
 
 
 class TestBesideAWriterThatNeverPauses:
-    # Without checkpoints the log grows for ever: commits synced to the disk,
-    # as a browser may make them, keep it to what the disk takes.
-    @pytest.mark.parametrize("checkpoint, synchronous", [(1000, "NORMAL"), (0, "FULL")],
-                             ids=["default checkpoints", "no checkpoint"])
+    @pytest.mark.parametrize("checkpoint", [1000, 0], ids=["default checkpoints", "no checkpoint"])
     def test_every_read_is_the_last_commit_before_it_or_a_later_one(self, browsers, runtime_folder, tmp_path,
-                                                                     checkpoint, synchronous):
+                                                                     checkpoint):
         store = browsers.gecko("live")
         store.parent.mkdir(parents=True)
         counter = tmp_path / "commits"
         counter.write_bytes(bytes(8))
+        commits = 10000
         writer = subprocess.Popen([sys.executable, "-c", NEVER_PAUSING_WRITER, str(store), str(checkpoint),
-                                   synchronous, str(counter)], stdout=subprocess.PIPE, text=True)
+                                   str(counter), str(commits)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  text=True)
         platform = ovix.CPyth2Win()
-        read = []
+        calls, read = [], []
         try:
             assert writer.stdout.readline() == "ready\n"
-            for _ in range(100):
-                before = struct.unpack("q", counter.read_bytes())[0]
+            writer.stdin.write("go\n")
+            writer.stdin.flush()
+            while writer.poll() is None:
+                calls.append(struct.unpack("q", counter.read_bytes())[0])
                 try:
                     visits = platform.GetIEHistory()
                 except RuntimeError:
                     continue
                 n = commit_of(visits)
                 assert n is not None, visits[:3]
-                assert n >= before
+                assert n >= calls[-1]
                 read.append(n)
         finally:
             writer.kill()
             writer.wait()
+        assert calls[0] < commits, "reads began while the writer committed"
         # Only a checkpoint into the database or a restart of the log spoils
         # a read: without checkpoints none does.
-        assert len(read) >= (100 if checkpoint == 0 else 95)
-        assert read[-1] > read[0], "the writer committed meanwhile"
+        failed = len(calls) - len(read)
+        assert failed == 0 if checkpoint == 0 else failed * 20 <= len(calls), (failed, len(calls))
 
 
 class TestRetriedRead:
