@@ -505,11 +505,8 @@ class TestStoresThatCannotBeRead:
     # A folder that cannot be entered is a store that cannot be read only when
     # it is a profile's: any under a Gecko folder without profiles.ini, one
     # that Chromium-family browsers would name so.
-    @pytest.mark.parametrize("closed, alone", [
-        ("gecko", FAILED),
-        ("chromium", FAILED),
-        ("chromium not a profile", []),
-    ])
+    @pytest.mark.parametrize("closed, alone", [("gecko", FAILED), ("chromium", FAILED), ("chromium not a profile", [])],
+                             ids=["gecko", "chromium", "chromium not a profile"])
     def test_a_profile_folder_that_cannot_be_entered_is_a_store_that_cannot_be_read(self, browsers, tmp_path,
                                                                                        closed, alone):
         folder = {"gecko": browsers.gecko("locked").parent,
