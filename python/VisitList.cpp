@@ -34,10 +34,11 @@ PyObject* dropper() {
         const PyRef globals(PyDict_New());
         if (!globals || PyDict_SetItemString(globals.get(), "__builtins__", PyEval_GetBuiltins()) != 0)
             return nullptr;
-        const PyRef defined(PyRun_String("def drop(visits, count, step):\n"
-                                         "    while len(visits) > count:\n"
-                                         "        del visits[max(count, len(visits) - step):]\n",
-                                         Py_file_input, globals.get(), globals.get()));
+        const PyRef defined(
+            PyRun_String("def drop(visits, count, step):\n"
+                         "    while len(visits) > count:\n"
+                         "        del visits[max(count, len(visits) - step):]\n",
+                         Py_file_input, globals.get(), globals.get()));
         PyObject* drop = defined ? PyDict_GetItemString(globals.get(), "drop") : nullptr;
         Py_XINCREF(drop);
         return drop;

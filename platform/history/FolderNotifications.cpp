@@ -55,8 +55,7 @@ void giveBack(int instance) {
 
 }  // namespace
 
-FolderNotifications::FolderNotifications(const std::string& folder, std::uint32_t events)
-    : m_instance(takeInstance()) {
+FolderNotifications::FolderNotifications(const std::string& folder, std::uint32_t events) : m_instance(takeInstance()) {
     if (m_instance >= 0)
         m_watch = inotify_add_watch(m_instance, folder.c_str(), events | IN_ONLYDIR);
 }
