@@ -1,32 +1,33 @@
 """CPyth2Win.GetIEHistory side by side in one run with Python's sqlite3
-reading the same rows in place, on the store of a running browser: a Gecko
-history database in WAL mode whose newest rows are still in its write-ahead
-log, held open by a writer for the length of the run.
+reading the same rows in place, in three parts (--parts), run in this order:
 
-Two stores: 1,000,000 visits with ordinary addresses, and 200,000 visits of
-about 10 KB each (2 GB). Each reading runs in a process of its own and
-reports its wall time, its peak memory growth over what it held before the
-call (the peak is reset just before), the longest time a ticker thread
-waited for the interpreter lock (beyond its 1 ms sleep), and how many copy
-folders are left when the call returns. A watcher process meanwhile samples
-the bytes in the runtime and temporary folders (the temporary space used).
+stores: many small stores, read as a caller with many profiles reads them:
+one one-row store and 1,000 one-row profiles, each call timed in one process
+per side, Python's sqlite3 reading every store in place.
 
-Then many small stores, read as a caller with many profiles reads them: one
-one-row store and 1,000 one-row profiles, each call timed in one process per
-side, Python's sqlite3 reading every store in place.
+writer: the store of a browser that commits without pause (WAL; with
+sqlite's default checkpoints, and with none and each commit synced to the
+disk): a writer process inserts a visit, drops the oldest and updates a row
+that counts the commits, in one transaction after another, and publishes its
+count after each commit. Each side reads the store 100 times (a store of
+1,000 visits) and 5 times (1,000,000 visits) and reports how many reads
+succeeded, how many gave a state that was never committed (torn) or one
+older than the last commit before the call (stale), the longest call and the
+longest time a ticker thread waited for the interpreter lock within a call.
 
-Then the store of a browser that commits without pause (WAL; with sqlite's
-default checkpoints, and with none and each commit synced to the disk): a writer process inserts a visit, drops
-the oldest and updates a row that counts the commits, in one transaction
-after another, and publishes its count after each commit. Each side reads
-the store 100 times (a store of 1,000 visits) and 5 times (1,000,000 visits)
-and reports how many reads succeeded, how many gave a state that was never
-committed (torn) or one older than the last commit before the call (stale),
-the longest call and the longest time a ticker thread waited for the
-interpreter lock.
+large: the store of a running browser: a Gecko history database in WAL mode
+whose newest rows are still in its write-ahead log, held open by a writer
+for the length of the run. Two stores: 1,000,000 visits with ordinary
+addresses, and 200,000 visits of about 10 KB each (2 GB). Each reading runs
+in a process of its own and reports its wall time, its peak memory growth
+over what it held before the call (the peak is reset just before), the
+longest time a ticker thread waited for the interpreter lock (beyond its
+1 ms sleep), and how many copy folders are left when the call returns. A
+watcher process meanwhile samples the bytes in the runtime and temporary
+folders (the temporary space used).
 
   PYTHONPATH=build/python /usr/bin/python3 bench/browser_history.py [--runs N] [--folder DIR] [--small]
-      [--parts large,stores,writer]
+      [--parts stores,writer,large]
 """
 
 import argparse
@@ -376,9 +377,9 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--folder", help="where to build the stores (default: a temporary folder)")
     parser.add_argument("--small", action="store_true", help="a tenth of the rows, for a quick look")
-    parser.add_argument("--parts", default="large,stores,writer",
-                        help="which to run, of: large (the two large stores), stores (1 and 1,000 small stores), "
-                             "writer (beside a writer that never pauses)")
+    parser.add_argument("--parts", default="stores,writer,large",
+                        help="which to run, of: stores (1 and 1,000 small stores), writer (beside a writer that "
+                             "never pauses), large (the two large stores)")
     args = parser.parse_args()
     scale = 10 if args.small else 1
     parts = set(args.parts.split(","))
