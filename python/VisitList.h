@@ -19,8 +19,10 @@ public:
     // Made and destroyed with the interpreter lock held; throws PythonError.
     VisitList();
 
-    // Called without the interpreter lock; they take it. add throws
-    // PythonError when Python cannot make an item.
+    // Called without the interpreter lock; they take it. add takes it for
+    // one slice, truncate lets other threads take it between slices (both
+    // hold it for a few milliseconds at most). add throws PythonError when
+    // Python cannot make an item.
     void add(const BrowserVisitSlice& visits) override;
     std::size_t size() const override { return m_size; }
     void truncate(std::size_t count) override;

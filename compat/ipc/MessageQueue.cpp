@@ -1,6 +1,7 @@
 #include "compat/ipc/MessageQueue.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -140,6 +142,26 @@ bool queueTakesPosts(ThreadId thread) {
     return connected;
 }
 
+// Whether a thread of that id runs, in this process or another.
+bool threadRuns(ThreadId thread) {
+    return kill(static_cast<pid_t>(thread), 0) == 0 || errno == EPERM;
+}
+
+// Removes the socket names that queues of threads that are gone left in the
+// runtime folder (their processes were killed). A name whose thread runs
+// stays: that thread may be binding it anew.
+void removeQueuesOfGoneThreads() {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(runtimeFolder(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename();
+        ThreadId thread = 0;
+        const auto [rest, parsed] = std::from_chars(name.data(), name.data() + name.size(), thread);
+        if (parsed == std::errc() && rest == name.data() + name.size() && thread != 0 && !threadRuns(thread))
+            removeQueueOfDeadThread(thread);
+    }
+}
+
 // Ends a queue on its thread's exit: posts fail from then on, and the socket
 // name is freed for a later thread of the same id.
 void retire(ThreadQueue& queue) {
@@ -169,6 +191,7 @@ thread_local QueueHolder t_holder;
 std::shared_ptr<ThreadQueue> makeQueue() {
     if (!ensureRuntimeFolder())
         return nullptr;
+    removeQueuesOfGoneThreads();
     auto queue = std::make_shared<ThreadQueue>();
     queue->owner = currentThreadId();
     queue->ownerProcess = getpid();

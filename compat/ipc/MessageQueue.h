@@ -9,7 +9,9 @@
 // (XdgFolders.h), so that other processes can post to it; datagrams sent by
 // another user are dropped. Posts between threads of one process go through
 // memory. Messages from one sender arrive in the order they were posted, each
-// with the sender's process id as the kernel gave it.
+// with the sender's process id as the kernel gave it. Making a queue removes
+// the socket names that queues of threads that are gone left behind (their
+// processes were killed).
 //
 // Posting may be done from any thread; getting, peeking, quitting and timers
 // act on the calling thread's own queue.

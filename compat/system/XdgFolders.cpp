@@ -30,6 +30,34 @@ bool isPrivateFolder(int folder) {
     return true;
 }
 
+// $XDG_RUNTIME_DIR, open, when it is a private folder of the calling user
+// (the one rule for every user of the runtime folder); none, with errno set,
+// otherwise.
+ovix::UniqueFd openPrivateRuntimeBase() {
+    const auto base = absoluteFromEnvironment("XDG_RUNTIME_DIR");
+    if (base.empty()) {
+        errno = ENOENT;
+        return {};
+    }
+    ovix::UniqueFd folder(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder || !isPrivateFolder(folder.get()))
+        return {};
+    return folder;
+}
+
+struct RuntimeFolder {
+    std::filesystem::path path;  // empty when none can be found
+    bool underState = false;     // under the state folder, where the folders above it are ours to make
+};
+
+RuntimeFolder locateRuntimeFolder() {
+    if (openPrivateRuntimeBase())
+        return {absoluteFromEnvironment("XDG_RUNTIME_DIR") / "ovix"};
+    if (auto state = stateHome(); !state.empty())
+        return {state / "ovix" / "runtime", true};
+    return {};
+}
+
 }  // namespace
 
 std::filesystem::path configHome() {
@@ -49,11 +77,7 @@ std::filesystem::path stateHome() {
 }
 
 std::filesystem::path runtimeFolder() {
-    if (auto base = absoluteFromEnvironment("XDG_RUNTIME_DIR"); !base.empty())
-        return base / "ovix";
-    if (auto state = stateHome(); !state.empty())
-        return state / "ovix" / "runtime";
-    return {};
+    return locateRuntimeFolder().path;
 }
 
 std::filesystem::path temporaryFolder() {
@@ -63,14 +87,14 @@ std::filesystem::path temporaryFolder() {
 }
 
 bool ensureRuntimeFolder() {
-    const auto folder = runtimeFolder();
+    const auto [folder, underState] = locateRuntimeFolder();
     if (folder.empty()) {
         errno = ENOENT;
         return false;
     }
     // $XDG_RUNTIME_DIR is the login's to make; the folders above one under
     // the state folder are made as needed, private.
-    if (absoluteFromEnvironment("XDG_RUNTIME_DIR").empty()) {
+    if (underState) {
         std::filesystem::path made;
         for (const auto& part : folder.parent_path()) {
             made /= part;
@@ -94,13 +118,8 @@ bool ensureRuntimeFolder() {
 }
 
 ovix::UniqueFd openPrivateRuntimeFolder() {
-    const auto base = absoluteFromEnvironment("XDG_RUNTIME_DIR");
-    if (base.empty()) {
-        errno = ENOENT;
-        return {};
-    }
-    const ovix::UniqueFd outer(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!outer || !isPrivateFolder(outer.get()))
+    const ovix::UniqueFd outer = openPrivateRuntimeBase();
+    if (!outer)
         return {};
     if (mkdirat(outer.get(), "ovix", 0700) != 0 && errno != EEXIST)
         return {};

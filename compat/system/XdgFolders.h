@@ -18,8 +18,9 @@ std::filesystem::path configHome();
 std::filesystem::path stateHome();
 
 // The project's private per-user runtime folder: "ovix" under
-// $XDG_RUNTIME_DIR when that is an absolute path, else "ovix/runtime" under
-// the state folder, which no other user can make first (as one could a
+// $XDG_RUNTIME_DIR when that is an absolute path to a folder of the calling
+// user that nobody else may enter or write, else "ovix/runtime" under the
+// state folder, which no other user can make first (as one could a
 // predictable name in /tmp). Empty when neither can be found. Only names it;
 // see ensureRuntimeFolder.
 std::filesystem::path runtimeFolder();
@@ -35,10 +36,11 @@ std::filesystem::path temporaryFolder();
 bool ensureRuntimeFolder();
 
 // The "ovix" folder under $XDG_RUNTIME_DIR, made when missing (mode 0700),
-// opened for use through its descriptor: only when $XDG_RUNTIME_DIR and the
-// folder are both real folders of the calling user that nobody else may enter
-// or write (so another user can neither read what is made there nor swap the
-// folder for a link). None, with errno set, otherwise.
+// opened for use through its descriptor: only when $XDG_RUNTIME_DIR is the
+// runtime folder's base (above) and "ovix" a real folder of the calling user
+// that nobody else may enter or write either (so another user can neither
+// read what is made there nor swap the folder for a link). None, with errno
+// set, otherwise.
 ovix::UniqueFd openPrivateRuntimeFolder();
 
 }  // namespace compat

@@ -3,6 +3,7 @@
 // COM mode, one that cannot leaves it starting the application itself.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -52,6 +53,7 @@ protected:
     void SetUp() override {
         for (const char* folder : {"run", "config", "app", "tmp"})
             fs::create_directories(m_scratch / folder);
+        chmod((m_scratch / "run").c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
         setenv("TMPDIR", (m_scratch / "tmp").c_str(), 1);

@@ -4,6 +4,7 @@
 #include "launcher/MorvaneLaunch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <thread>
@@ -80,6 +81,7 @@ protected:
         setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
         std::filesystem::create_directories(m_scratch / "app");
         std::filesystem::create_directories(m_scratch / "run");
+        chmod((m_scratch / "run").c_str(), 0700);
         m_state.launcherPath = m_scratch / "app" / "MorvaneLaunch.exe";
     }
 

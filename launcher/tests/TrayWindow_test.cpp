@@ -5,6 +5,7 @@
 #include "launcher/TrayWindow.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -60,6 +61,7 @@ protected:
     void SetUp() override {
         for (const char* folder : {"run", "config", "app", "bin", "tmp"})
             fs::create_directories(m_scratch / folder);
+        chmod((m_scratch / "run").c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
         setenv("TMPDIR", (m_scratch / "tmp").c_str(), 1);

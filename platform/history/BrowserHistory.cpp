@@ -15,8 +15,10 @@
 #include <set>
 #include <utility>
 
+#include "base/FileText.h"
 #include "base/RegularFile.h"
 #include "compat/system/XdgFolders.h"
+#include "platform/history/GeckoProfileList.h"
 #include "platform/history/HistoryStore.h"
 
 namespace ovix {
@@ -82,21 +84,22 @@ UniqueFd folderOfLinkedFile(int file, std::string& name) {
     return folder;
 }
 
-// The store of the profile folder `profile` in the browser folder `browser`
-// when the profile holds a database of `kind` that was not found before, or
-// cannot be entered (a store without a folder, which cannot be read).
-std::optional<HistoryStore> storeOfProfile(int browser, const char* profile, const StoreKind& kind,
-                                           std::set<FileId>& seen) {
+// The store of the profile folder `profile` (a name or a path) of the
+// browser folder `browser` when the profile holds a database of `kind` that
+// was not found before. When the folder cannot be entered: a store without
+// a folder (one that cannot be read) when `closedCounts`, else none.
+std::optional<HistoryStore> storeOfProfile(int browser, const std::string& profile, const StoreKind& kind,
+                                           bool closedCounts, std::set<FileId>& seen) {
     HistoryStore store{{}, kind.fileName, &kind.query};
-    UniqueFd folder(openat(browser, profile, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto closed = [&]() -> std::optional<HistoryStore> {
+        return closedCounts ? std::optional(std::move(store)) : std::nullopt;
+    };
+    UniqueFd folder(openat(browser, profile.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat database;
     if (!folder)
-        return store;
-    if (fstatat(folder.get(), kind.fileName, &database, 0) != 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        return store;
-    }
+        return errno == ENOENT || errno == ENOTDIR ? std::nullopt : closed();
+    if (fstatat(folder.get(), kind.fileName, &database, 0) != 0)
+        return errno == ENOENT ? std::nullopt : closed();
     if (!seen.insert({database.st_dev, database.st_ino}).second)
         return std::nullopt;
     const RegularFile opened = openRegularFileAt(folder.get(), kind.fileName, O_RDONLY);
@@ -109,36 +112,68 @@ std::optional<HistoryStore> storeOfProfile(int browser, const char* profile, con
     return store;
 }
 
-// The stores of the profiles directly under `browserFolder`, in byte order of
-// the profiles' names.
-void addProfiles(const fs::path& browserFolder, const StoreKind& kind, std::set<FileId>& seen,
-                 std::vector<HistoryStore>& stores) {
-    const UniqueFd browser(open(browserFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* listing = browser ? fdopendir(fcntl(browser.get(), F_DUPFD_CLOEXEC, 0)) : nullptr;
-    if (!listing)
-        return;
+// The folders directly under the browser folder open as `browser`, in byte
+// order of their names.
+std::vector<std::string> profileFolders(int browser) {
     std::vector<std::string> profiles;
+    DIR* listing = fdopendir(fcntl(browser, F_DUPFD_CLOEXEC, 0));
+    if (!listing)
+        return profiles;
     while (const dirent* entry = readdir(listing)) {
         struct stat info;
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
-            fstatat(browser.get(), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+            fstatat(browser, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
             profiles.emplace_back(entry->d_name);
     }
     closedir(listing);
     std::sort(profiles.begin(), profiles.end());
-    for (const std::string& profile : profiles)
-        if (auto store = storeOfProfile(browser.get(), profile.c_str(), kind, seen))
-            stores.push_back(std::move(*store));
+    return profiles;
+}
+
+void addStore(std::optional<HistoryStore> store, std::vector<HistoryStore>& stores) {
+    if (store)
+        stores.push_back(std::move(*store));
+}
+
+// The Gecko profiles: those that profiles.ini lists, in its order, then the
+// folders under `browserFolder`. A folder that cannot be entered counts when
+// profiles.ini lists it, or when there is no profiles.ini to tell.
+void addGeckoProfiles(const fs::path& browserFolder, std::set<FileId>& seen, std::vector<HistoryStore>& stores) {
+    const UniqueFd browser(open(browserFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!browser)
+        return;
+    const auto profilesIni = readFileText(browserFolder / "profiles.ini", {.followLinks = true});
+    if (profilesIni)
+        for (const std::string& listed : listedGeckoProfiles(*profilesIni))
+            addStore(storeOfProfile(browser.get(), listed, kGecko, true, seen), stores);
+    for (const std::string& profile : profileFolders(browser.get()))
+        addStore(storeOfProfile(browser.get(), profile, kGecko, !profilesIni, seen), stores);
+}
+
+// The names that Chromium-family browsers give profile folders, beside which
+// their configuration folder holds others ("Crash Reports", ...).
+bool isChromiumProfileName(std::string_view name) {
+    return name == "Default" || name.starts_with("Profile ") || name == "Guest Profile" || name == "System Profile";
+}
+
+// The Chromium-family profiles under `browserFolder`. A folder that cannot
+// be entered counts when its name is a profile's.
+void addChromiumProfiles(const fs::path& browserFolder, std::set<FileId>& seen, std::vector<HistoryStore>& stores) {
+    const UniqueFd browser(open(browserFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!browser)
+        return;
+    for (const std::string& profile : profileFolders(browser.get()))
+        addStore(storeOfProfile(browser.get(), profile, kChromium, isChromiumProfileName(profile), seen), stores);
 }
 
 std::vector<HistoryStore> findStores() {
     std::vector<HistoryStore> stores;
     std::set<FileId> seen;
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        addProfiles(fs::path(home) / ".mozilla" / "firefox", kGecko, seen, stores);
+        addGeckoProfiles(fs::path(home) / ".mozilla" / "firefox", seen, stores);
     if (const fs::path config = compat::configHome(); !config.empty()) {
-        addProfiles(config / "chromium", kChromium, seen, stores);
-        addProfiles(config / "google-chrome", kChromium, seen, stores);
+        addChromiumProfiles(config / "chromium", seen, stores);
+        addChromiumProfiles(config / "google-chrome", seen, stores);
     }
     return stores;
 }

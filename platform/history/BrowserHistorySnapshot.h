@@ -9,13 +9,16 @@
 //
 // A copy's folder stays locked (flock) while the copy lives, and is removed
 // with it. Opening the snapshot folders removes every copy folder of the user
-// that nobody holds locked, so that a copy left by a process that died goes at
-// the next read of any process.
+// that bears the mark of one made here (a file inside) and that nobody holds
+// locked, so that a copy left by a process that died goes at the next read of
+// any process, and a folder of that name that the user made stays.
 //
 // The originals are only read, never locked: they must be regular files, and
 // are opened without blocking, so a FIFO or a device is refused, not waited on.
 //
 // Thread safety: one object per thread.
+
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -54,17 +57,18 @@ public:
     BrowserHistorySnapshot& operator=(const BrowserHistorySnapshot&) = delete;
 
     // Copies `content` of `database` from the folder `storeFolder`, in this
-    // order: the log when present, then for Whole the database and the
-    // journal when present. Called once. False when no snapshot folder took
-    // the copy whole.
+    // order: the log when present (its first `logBytes` bytes at most: frames
+    // appended later belong to later commits), then for Whole the database
+    // and the journal when present. Called once. False when no snapshot
+    // folder took the copy whole.
     bool take(const SnapshotFolders& folders, int storeFolder, const std::string& database, Content content,
-              const CopyObserver& observer);
+              off_t logBytes, const CopyObserver& observer);
     // The copy's database as sqlite names it ("db"; its log "db-wal", its
     // journal "db-journal"), after a successful take.
     std::string database() const { return "/proc/self/fd/" + std::to_string(m_folder.get()) + "/db"; }
 
 private:
-    bool takeIn(int parent, int storeFolder, const std::string& database, Content content,
+    bool takeIn(int parent, int storeFolder, const std::string& database, Content content, off_t logBytes,
                 const CopyObserver& observer);
     bool makeFolder(int parent);
     void remove();

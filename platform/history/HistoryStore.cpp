@@ -34,7 +34,7 @@ Attempt attemptRead(const HistoryStore& store, const SnapshotFolders& folders, B
     BrowserHistorySnapshot snapshot;
     if (watch.journalIsHot() || watch.logHasContent()) {
         const Content content = watch.journalIsHot() ? Content::Whole : Content::Log;
-        const bool taken = snapshot.take(folders, store.folder.get(), store.name, content, afterCopy);
+        const bool taken = snapshot.take(folders, store.folder.get(), store.name, content, watch.logSize(), afterCopy);
         if (watch.anyChanged())
             return Attempt::Changed;
         if (!taken)

@@ -10,9 +10,10 @@
 //     sqlite finds corrupt gives way to the database in place, when it has no
 //     log content.
 // A copy counts only when none of the files copied changed from the start
-// until it was taken, and rows read in place only when the database did not
-// change from the start until the last was read. A read that a change spoils
-// is dropped from the sink and made again, five times at most.
+// until it was taken in a way that can spoil it (HistoryStoreWatch: a log
+// that only grew has not), and rows read in place only when the database did
+// not change from the start until the last was read. A read that a change
+// spoils is dropped from the sink and made again, five times at most.
 //
 // Thread safety: calls may run on several threads at once, each with its own
 // sink.

@@ -5,11 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <string_view>
-
 #include "base/RegularFile.h"
 
 namespace ovix {
@@ -28,18 +23,20 @@ bool HistoryStoreWatch::State::operator==(const State& other) const {
 }
 
 HistoryStoreWatch::HistoryStoreWatch(int folder, const std::string& database)
-    : m_folder(folder), m_names{database, database + "-wal", database + "-journal"} {
-    m_notifications.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    const std::string folderPath = "/proc/self/fd/" + std::to_string(folder);
-    constexpr std::uint32_t kEvents = IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
-    if (m_notifications && inotify_add_watch(m_notifications.get(), folderPath.c_str(), kEvents) < 0)
-        m_notifications.reset();
+    : m_folder(folder),
+      m_names{database, database + "-wal", database + "-journal"},
+      m_notifications("/proc/self/fd/" + std::to_string(folder),
+                      IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) {
     for (int file = 0; file < kFiles; ++file)
         m_before[file] = stateOf(static_cast<File>(file));
 }
 
 bool HistoryStoreWatch::logHasContent() const {
     return m_before[Log].regular && m_before[Log].size > 0;
+}
+
+off_t HistoryStoreWatch::logSize() const {
+    return m_before[Log].size;
 }
 
 bool HistoryStoreWatch::journalIsHot() const {
@@ -59,11 +56,20 @@ bool HistoryStoreWatch::databaseChanged() {
 
 bool HistoryStoreWatch::anyChanged() {
     collectNotifications();
-    return changed(Database) || changed(Log) || changed(Journal);
+    return changed(Database) || logLost() || changed(Journal);
 }
 
 bool HistoryStoreWatch::changed(File file) const {
     return m_notified[file] || !(stateOf(file) == m_before[file]);
+}
+
+bool HistoryStoreWatch::logLost() const {
+    const State& before = m_before[Log];
+    const State now = stateOf(Log);
+    if (!before.regular)
+        return now.regular;
+    return !now.regular || now.device != before.device || now.inode != before.inode || now.size < before.size ||
+           now.head != before.head;
 }
 
 HistoryStoreWatch::State HistoryStoreWatch::stateOf(File file) const {
@@ -85,28 +91,13 @@ HistoryStoreWatch::State HistoryStoreWatch::stateOf(File file) const {
 }
 
 void HistoryStoreWatch::collectNotifications() {
-    if (!m_notifications)
-        return;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(m_notifications.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) {
-                m_notified.fill(true);
-                continue;
-            }
-            const std::string_view name(event->name, event->len ? strnlen(event->name, event->len) : 0);
-            for (int file = 0; file < kFiles; ++file)
-                if (name == m_names[file])
-                    m_notified[file] = true;
-        }
-    }
+    bool overflowed = false;
+    for (const std::string& name : m_notifications.takeChanged(overflowed))
+        for (const File file : {Database, Journal})
+            if (name == m_names[file])
+                m_notified[file] = true;
+    if (overflowed)
+        m_notified.fill(true);
 }
 
 }  // namespace ovix

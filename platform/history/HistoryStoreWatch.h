@@ -1,13 +1,21 @@
 #pragma once
 // Whether a history database, its write-ahead log ("-wal") or its rollback
-// journal ("-journal") changed after a moment: the kernel's change
-// notifications (inotify) for those names in their folder, and each file's
-// identity, size, modification and change times and first 32 bytes (the
-// log's header, the database's change counter), noted at that moment and
+// journal ("-journal") changed after a moment in a way that can spoil a read.
+//
+// The database and the journal count as changed at any change: the kernel's
+// change notifications (FolderNotifications) for those names in their
+// folder, and each file's identity, size, modification and change times and
+// first 32 bytes (the database's change counter), noted at that moment and
 // compared when asked. Each catches what the other may miss: a notification
-// comes once a write has ended, a time may stay within one clock tick. Without
-// notifications (the user's inotify instances used up) the states alone
-// decide.
+// comes once a write has ended, a time may stay within one clock tick.
+// Without notifications (the user's inotify instances used up) the states
+// alone decide.
+//
+// The log counts as changed only when what was in it may be gone: when it is
+// no longer the same file, is shorter, or its header (salts, checkpoint
+// sequence) differs, as after a restart or a truncation. A log that only
+// grew behind the same header holds every frame it held, unchanged, and
+// sqlite reads a copy of it up to its last whole commit.
 //
 // Thread safety: one object per thread.
 
@@ -18,7 +26,7 @@
 #include <ctime>
 #include <string>
 
-#include "base/UniqueFd.h"
+#include "platform/history/FolderNotifications.h"
 
 namespace ovix {
 
@@ -31,6 +39,8 @@ public:
 
     // As the watch began: the log is a regular file that is not empty.
     bool logHasContent() const;
+    // As the watch began: the log's size, what a copy needs of it.
+    off_t logSize() const;
     // As the watch began: the journal is a regular file whose header is not
     // zeroed, so sqlite would roll it back into the database.
     bool journalIsHot() const;
@@ -62,10 +72,11 @@ private:
     // Notes which files the notifications since the last call name.
     void collectNotifications();
     bool changed(File file) const;
+    bool logLost() const;
 
     int m_folder;
     std::array<std::string, kFiles> m_names;
-    UniqueFd m_notifications;
+    FolderNotifications m_notifications;
     std::array<State, kFiles> m_before;
     std::array<bool, kFiles> m_notified{};
 };

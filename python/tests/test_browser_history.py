@@ -184,6 +184,30 @@ class TestVisitTimes:
             writer.close()
 
 
+class TestProfileList:
+    def test_the_profiles_that_profiles_ini_lists_come_first_then_those_found_each_store_once(self, browsers,
+                                                                                              tmp_path):
+        firefox = browsers.gecko("x").parent.parent
+        elsewhere = tmp_path / "profiles elsewhere"
+        stores = {
+            "absolute": elsewhere / "absolute" / "places.sqlite",
+            "relative, leading out": browsers.home / ".mozilla" / "shared" / "places.sqlite",
+            "listed and found": browsers.gecko("b.default"),
+            "found only": browsers.gecko("a.found"),
+        }
+        for i, store in enumerate(stores.values()):
+            make_store(store, GECKO, [(1, f"http://{i}/", i * 10**6)])
+        (firefox / "profiles.ini").write_text(
+            "[General]\r\nStartWithLastProfile=1\r\n\r\n"
+            "[Profile2]\r\nName=b\r\nIsRelative=1\r\nPath=b.default\r\nDefault=1\r\n\r\n"
+            f"[Profile0]\nName=elsewhere\nIsRelative=0\nPath={elsewhere / 'absolute'}\n\n"
+            "; a comment\n[Profile1]\n Name = shared \n IsRelative = 1 \n Path = ../shared \n\n"
+            "[Profile3]\nIsRelative=1\nPath=missing\n\n"
+            "[Profile4]\nIsRelative=0\nPath=not-absolute\n\n"
+            "[Install4F96D1932A9F858E]\nDefault=a.found\nLocked=1\n")
+        assert history() == [("http://2/", 2, 1), ("http://0/", 0, 1), ("http://1/", 1, 1), ("http://3/", 3, 1)]
+
+
 # A hot rollback journal that says the database had one page: rolled back in a
 # copy, it cuts the tables away, so every copy reads as corrupt and only the
 # original, read as it stands, gives the rows.
@@ -261,6 +285,24 @@ class TestLiveBrowser:
         finally:
             writer.close()
 
+    def test_a_folder_named_like_a_copy_that_the_reader_did_not_make_stays(self, browsers, runtime_folder,
+                                                                           tmp_path, monkeypatch):
+        temporary = tmp_path / "tmp"
+        temporary.mkdir()
+        monkeypatch.setenv("TMPDIR", str(temporary))
+        writer = logged_store(browsers.gecko("p"), [(1, "http://1/", 10**6)], [(2, "http://2/", 2 * 10**6)])
+        try:
+            own = [folder / "ovix-history-mine" for folder in (runtime_folder, temporary)]
+            for folder in own:
+                folder.mkdir()
+                (folder / "db").write_text("the user's")
+            assert history() == [("http://1/", 1, 1), ("http://2/", 2, 1)]
+            for folder in own:
+                assert (folder / "db").read_text() == "the user's"
+            assert sorted(os.listdir(runtime_folder)) == ["ovix-history-mine"]
+        finally:
+            writer.close()
+
     def test_the_list_is_built_in_slices_between_which_other_threads_run(self, browsers):
         rows = 100000
         make_store(browsers.gecko("big"), GECKO, [(i, f"http://{i:040}/", i) for i in range(1, rows + 1)])
@@ -289,6 +331,125 @@ class TestLiveBrowser:
         assert after - before > rows
         margin = (after - before) // 10
         assert len({b for b in samples[:taken[0]] if before + margin < b < after - margin}) >= 3
+
+
+# Once told to go, commits `commits` times without pause: each transaction
+# adds visit n, drops visit n - 50 and sets the time of the row of id 0 to n
+# seconds; the count of commits is published after each (8 bytes at the start
+# of a file). Small pages keep the log small and the rows on several pages.
+NEVER_PAUSING_WRITER = r"""
+import os, sqlite3, struct, sys
+store, checkpoint, counter, commits = sys.argv[1], int(sys.argv[2]), os.open(sys.argv[3], os.O_WRONLY), int(sys.argv[4])
+db = sqlite3.connect(store, isolation_level=None)
+db.execute("PRAGMA page_size=1024")
+db.execute("PRAGMA journal_mode=WAL")
+db.execute("PRAGMA synchronous=NORMAL")
+db.execute(f"PRAGMA wal_autocheckpoint={checkpoint}")
+db.execute("CREATE TABLE moz_places(id INTEGER PRIMARY KEY, url TEXT, last_visit_date INTEGER)")
+db.execute("INSERT INTO moz_places VALUES (0, 'http://count/', 0)")
+if checkpoint == 0:
+    # A log of some 20 MB from the start, which takes a moment to copy.
+    db.execute("CREATE TABLE filler(data BLOB)")
+    db.executemany("INSERT INTO filler VALUES (zeroblob(10000))", [()] * 2000)
+    db.execute("DROP TABLE filler")
+print("ready", flush=True)
+sys.stdin.readline()
+for n in range(1, commits + 1):
+    db.execute("BEGIN")
+    db.execute("INSERT INTO moz_places VALUES (?, ?, ?)", (n, f"http://{n}.example/" + "x" * 100, n * 10**6))
+    if n > 50:
+        db.execute("DELETE FROM moz_places WHERE id = ?", (n - 50,))
+    db.execute("UPDATE moz_places SET last_visit_date = ? WHERE id = 0", (n * 10**6,))
+    db.execute("COMMIT")
+    os.pwrite(counter, struct.pack("q", n), 0)
+os._exit(0)  # without the checkpoint of a closing connection
+"""
+
+
+def commit_of(visits):
+    """The commit of NEVER_PAUSING_WRITER whose state the visits are, or
+    None when they are no committed state."""
+    n = visits[0][1] if visits and visits[0][0] == "http://count/" else -1
+    expected = [(f"http://{i}.example/" + "x" * 100, i, 1) for i in range(max(1, n - 49), n + 1)]
+    return n if n >= 0 and visits[1:] == expected else None
+
+
+class TestBesideAWriterThatNeverPauses:
+    @pytest.mark.parametrize("checkpoint", [1000, 0], ids=["default checkpoints", "no checkpoint"])
+    def test_every_read_is_the_last_commit_before_it_or_a_later_one(self, browsers, runtime_folder, tmp_path,
+                                                                     checkpoint):
+        store = browsers.gecko("live")
+        store.parent.mkdir(parents=True)
+        counter = tmp_path / "commits"
+        counter.write_bytes(bytes(8))
+        commits = 10000
+        writer = subprocess.Popen([sys.executable, "-c", NEVER_PAUSING_WRITER, str(store), str(checkpoint),
+                                   str(counter), str(commits)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  text=True)
+        platform = ovix.CPyth2Win()
+        calls, read = [], []
+        try:
+            assert writer.stdout.readline() == "ready\n"
+            writer.stdin.write("go\n")
+            writer.stdin.flush()
+            while writer.poll() is None:
+                calls.append(struct.unpack("q", counter.read_bytes())[0])
+                try:
+                    visits = platform.GetIEHistory()
+                except RuntimeError:
+                    continue
+                n = commit_of(visits)
+                assert n is not None, visits[:3]
+                assert n >= calls[-1]
+                read.append(n)
+        finally:
+            writer.kill()
+            writer.wait()
+        assert calls[0] < commits, "reads began while the writer committed"
+        # Only a checkpoint into the database or a restart of the log spoils
+        # a read: without checkpoints none does.
+        failed = len(calls) - len(read)
+        assert failed == 0 if checkpoint == 0 else failed * 20 <= len(calls), (failed, len(calls))
+
+
+class TestRetriedRead:
+    def test_a_read_made_again_drops_its_first_rows_a_slice_at_a_time(self, browsers):
+        rows = 1000000
+        store = browsers.gecko("big")
+        make_store(store, GECKO, ((i, f"http://{i}/", i) for i in range(1, rows + 1)))
+        platform = ovix.CPyth2Win()
+        # The memory blocks that Python holds, as often as this thread gets the
+        # interpreter lock, into a buffer made ahead. Once the first rows have
+        # come, the database's time changes: the read that follows is made
+        # again.
+        samples, taken, stop = array.array("q", bytes(8 * 2000000)), [0], threading.Event()
+        before = sys.getallocatedblocks()
+
+        def sample():
+            touched = False
+            while not stop.is_set() and taken[0] < len(samples):
+                samples[taken[0]] = sys.getallocatedblocks()
+                taken[0] += 1
+                if not touched and samples[taken[0] - 1] > before + rows // 2:
+                    os.utime(store, ns=(0, 0))
+                    touched = True
+
+        sampler = threading.Thread(target=sample)
+        sampler.start()
+        try:
+            visits = platform.GetIEHistory()
+            grown = sys.getallocatedblocks() - before
+        finally:
+            stop.set()
+            sampler.join()
+        assert len(visits) == rows and grown > rows
+        seen = samples[:taken[0]]
+        top = next(i for i, b in enumerate(seen) if b > before + grown * 9 // 10)
+        bottom = next(i for i in range(top, len(seen)) if seen[i] < before + grown // 10)
+        # Other threads ran while the first read's rows were dropped, not
+        # only before and after.
+        dropping = {b for b in seen[top:bottom] if before + grown // 5 < b < before + grown * 4 // 5}
+        assert len(dropping) >= 3, (top, bottom)
 
 
 def not_a_database(path, kind):
@@ -341,22 +502,36 @@ class TestStoresThatCannotBeRead:
                                capture_output=True, text=True, timeout=60, check=True)
         assert json.loads(child.stdout) == [FAILED, [["http://good/", 1, 1]]]
 
-    def test_a_profile_folder_that_cannot_be_entered_is_a_store_that_cannot_be_read(self, browsers, tmp_path):
-        make_store(browsers.gecko("locked"), GECKO, [(1, "http://locked/", 0)])
-        make_store(browsers.chromium("Default"), CHROMIUM, [(1, "http://good/", 11644473601000000)])
+    # A folder that cannot be entered is a store that cannot be read only when
+    # it is a profile's: any under a Gecko folder without profiles.ini, one
+    # that Chromium-family browsers would name so.
+    @pytest.mark.parametrize("closed, alone", [("gecko", FAILED), ("chromium", FAILED), ("chromium not a profile", [])],
+                             ids=["gecko", "chromium", "chromium not a profile"])
+    def test_a_profile_folder_that_cannot_be_entered_is_a_store_that_cannot_be_read(self, browsers, tmp_path,
+                                                                                       closed, alone):
+        folder = {"gecko": browsers.gecko("locked").parent,
+                  "chromium": browsers.chromium("Profile 2").parent,
+                  "chromium not a profile": browsers.chromium("Crash Reports").parent}[closed]
+        folder.mkdir(parents=True)
+        good = browsers.chromium("Default", "google-chrome")
+        make_store(good, CHROMIUM, [(1, "http://good/", 11644473601000000)])
         # Root is bound by permissions only without the capabilities that
         # override them.
         as_user = []
         if os.geteuid() == 0:
             as_user = ["setpriv", "--inh-caps=-all", "--bounding-set=-dac_override,-dac_read_search"]
-        browsers.gecko("locked").parent.chmod(0)
+        folder.chmod(0)
         try:
-            configs = [str(tmp_path / "none"), str(browsers.config)]
-            child = subprocess.run([*as_user, sys.executable, "-c", READ_IN_CHILD, *configs],
-                                   capture_output=True, text=True, timeout=60, check=True)
+            good.unlink()
+            alone_read = subprocess.run([*as_user, sys.executable, "-c", READ_IN_CHILD, str(browsers.config)],
+                                        capture_output=True, text=True, timeout=60, check=True)
+            make_store(good, CHROMIUM, [(1, "http://good/", 11644473601000000)])
+            beside_read = subprocess.run([*as_user, sys.executable, "-c", READ_IN_CHILD, str(browsers.config)],
+                                         capture_output=True, text=True, timeout=60, check=True)
         finally:
-            browsers.gecko("locked").parent.chmod(0o700)
-        assert json.loads(child.stdout) == [FAILED, [["http://good/", 1, 1]]]
+            folder.chmod(0o700)
+        assert json.loads(alone_read.stdout) == [alone]
+        assert json.loads(beside_read.stdout) == [[["http://good/", 1, 1]]]
 
     def test_without_home_nothing_is_read(self, browsers, monkeypatch):
         make_store(browsers.gecko("p"), GECKO, [(1, "http://a/", 0)])

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -177,6 +178,39 @@ TEST_F(CrossProcess, PostsToDeadOrMissingThreadsFail) {
     EXPECT_NE(run(std::string(THREADMSG_TOOL) + " post " + std::to_string(thread) + " 1"), 0);
 }
 
+// The queue name that a killed process leaves goes when any thread of the
+// user makes its queue, once the thread it named is gone; a queue made then
+// works.
+TEST_F(CrossProcess, AQueueNameLeftByAKilledProcessGoesWhenAQueueIsMade) {
+    const auto thread = listen("--seconds 30", m_files / "listen.out");
+    ASSERT_NE(thread, 0u);
+    const auto name = compat::runtimeFolder() / std::to_string(thread);
+    ASSERT_TRUE(m_listener->terminate());
+    ASSERT_TRUE(m_listener->wait(10s));
+    ASSERT_TRUE(std::filesystem::exists(name));
+
+    std::promise<compat::ThreadId> queued;
+    std::promise<void> posted;
+    compat::Message message;
+    std::thread owner([&] {
+        if (!compat::ensureMessageQueue()) {
+            queued.set_value(0);
+            return;
+        }
+        queued.set_value(compat::currentThreadId());
+        posted.get_future().wait();
+        receive(message, 5s);
+    });
+    const auto newThread = queued.get_future().get();
+    EXPECT_FALSE(std::filesystem::exists(name));
+    EXPECT_NE(newThread, 0u);
+    EXPECT_TRUE(compat::PostThreadMessage(newThread, compat::WM_USER, 9, 0));
+    posted.set_value();
+    owner.join();
+    EXPECT_EQ(message.message, compat::WM_USER);
+    EXPECT_EQ(message.wParam, 9u);
+}
+
 // Another user's messages never arrive: the runtime folder keeps it out, and
 // when it gets past the folder, the queue drops what it sent.
 TEST_F(CrossProcess, MessagesFromAnotherUserAreDropped) {
@@ -184,7 +218,13 @@ TEST_F(CrossProcess, MessagesFromAnotherUserAreDropped) {
     if (geteuid() != 0 || run("true", asNobody) != 0)
         GTEST_SKIP() << "cannot run a process as another user here (needs root and setpriv)";
     ASSERT_TRUE(compat::ensureMessageQueue());
-    const std::string post = std::string(THREADMSG_TOOL) + " post " + std::to_string(compat::currentThreadId());
+    // Another user never takes this user's $XDG_RUNTIME_DIR for its own: its
+    // state folder leads it here instead, as far as the folder lets it.
+    const auto otherState = m_runtime / "other-state";
+    std::filesystem::create_directories(otherState / "ovix");
+    std::filesystem::create_directory_symlink(compat::runtimeFolder(), otherState / "ovix" / "runtime");
+    const std::string post = "XDG_STATE_HOME=" + otherState.string() + " " + std::string(THREADMSG_TOOL) + " post " +
+                             std::to_string(compat::currentThreadId());
 
     EXPECT_EQ(run(post + " 1", asNobody), 1);
 

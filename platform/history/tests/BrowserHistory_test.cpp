@@ -9,8 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +154,47 @@ TEST_F(BrowserHistoryTest, EachStoreIsReadAsOneCommittedStateBesideAWriter) {
         EXPECT_TRUE(sink.visits == browser.visits()) << sink.visits.size() << " rows";
         EXPECT_TRUE(copiesIn(runtime() / "ovix").empty());
     }
+}
+
+// The inotify watches (their descriptors) that the process holds now.
+std::set<int> inotifyWatches() {
+    std::set<int> watches;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(fd.path(), error) != "anon_inode:inotify")
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        int watch;
+        for (std::string line; std::getline(info, line);)
+            if (std::sscanf(line.c_str(), "inotify wd:%x", &watch) == 1)
+                watches.insert(watch);
+    }
+    return watches;
+}
+
+// Closing an inotify instance makes the kernel wait: one instance serves
+// every store of a call, and the next call, each watch numbered anew in it.
+TEST_F(BrowserHistoryTest, OneInotifyInstanceWatchesEveryStoreOfOneCallAndTheNext) {
+    std::vector<std::unique_ptr<Browser>> browsers;
+    for (const char* profile : {"a", "b", "c"}) {
+        browsers.push_back(std::make_unique<Browser>(store().parent_path().parent_path() / profile / "places.sqlite",
+                                                     "DELETE"));
+        browsers.back()->insert(1, 10);
+    }
+    std::vector<std::set<int>> seen;
+    for (int call = 0; call < 2; ++call) {
+        RecordingSink sink;
+        sink.onAdd = [&] { seen.push_back(inotifyWatches()); };
+        ASSERT_TRUE(readBrowserHistory(sink));
+        EXPECT_EQ(sink.visits.size(), 30u);
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    std::set<int> all;
+    for (const auto& watches : seen) {
+        EXPECT_EQ(watches.size(), 1u) << "one watch at a time";
+        all.insert(watches.begin(), watches.end());
+    }
+    EXPECT_EQ(all.size(), 6u) << "each store's watch a new one of the same instance";
 }
 
 // A reader that dies holding a copy leaves it; the next read of any process

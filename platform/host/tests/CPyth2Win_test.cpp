@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +33,7 @@
 #include "testing/BoundedChild.h"
 #include "testing/QueueListener.h"
 #include "testing/RuntimeFolderTest.h"
+#include "testing/ScratchFolder.h"
 
 namespace ovix {
 
@@ -224,6 +227,7 @@ TEST_F(CPyth2WinTest, WaitThatCannotHaveAQueueReturnsNoCommandWithoutSpinning) {
     const auto blocker = m_runtime / "file";
     std::fclose(std::fopen(blocker.c_str(), "w"));
     setenv("XDG_RUNTIME_DIR", blocker.c_str(), 1);
+    setenv("XDG_STATE_HOME", blocker.c_str(), 1);
     std::thread([] {
         CPyth2Win platform;
         int calls = 0;
@@ -234,6 +238,42 @@ TEST_F(CPyth2WinTest, WaitThatCannotHaveAQueueReturnsNoCommandWithoutSpinning) {
         }
         EXPECT_LE(calls, 3);
     }).join();
+    unsetenv("XDG_STATE_HOME");
+}
+
+// A $XDG_RUNTIME_DIR that is not the user's own private folder is left as it
+// is: the queue lives in the runtime folder under the state folder instead,
+// and works.
+TEST_F(CPyth2WinTest, TheQueueShunsARuntimeBaseThatOthersOwnOrMayWrite) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+    } cases[] = {
+        {"another user's, writable by all", 0777, 65534},
+        {"another user's, private to that user", 0700, 65534},
+        {"the user's own, writable by all", 0777, geteuid()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != geteuid() && geteuid() != 0)
+            continue;
+        ovix::testing::ScratchFolder scratch;
+        const auto base = scratch / "run";
+        ASSERT_TRUE(std::filesystem::create_directory(base));
+        ASSERT_EQ(chown(base.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(base.c_str(), c.mode), 0);
+        setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+        setenv("XDG_STATE_HOME", (scratch / "state").c_str(), 1);
+        std::thread([&] {
+            CPyth2Win platform;
+            EXPECT_TRUE(std::filesystem::exists(scratch / "state/ovix/runtime" / std::to_string(gettid())));
+            EXPECT_EQ(platform.SendSelfQuitMsg(), 1);
+            EXPECT_EQ(platform.GetACmd(), static_cast<std::uint32_t>(Pyth2Platform::QUITMSG));
+        }).join();
+        EXPECT_TRUE(std::filesystem::is_empty(base));
+    }
+    unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(CPyth2WinTest, DestroyedOnAnotherThreadLeavesThatThreadsTimersAlone) {

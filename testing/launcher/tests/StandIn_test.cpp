@@ -2,6 +2,7 @@
 // main thread.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +27,7 @@ class StandIn : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(m_scratch / "run");
+        chmod((m_scratch / "run").c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
         ASSERT_TRUE(compat::ensureMessageQueue());
     }
