@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "base/SignalFreeThread.h"
 #include "compat/system/SystemError.h"
 
 namespace compat {
@@ -48,7 +49,9 @@ std::unique_ptr<SessionBus> SessionBus::open(const std::string& address, Handler
     }
     std::unique_ptr<SessionBus> session(new SessionBus(bus, std::move(wake), std::move(handlers)));
     try {
-        session->m_thread = std::thread([bus = session.get()] { bus->run(); });
+        // The host's signals are not the bus's: delivered there, one that asks
+        // the program to end would end it before it could shut down.
+        session->m_thread = ovix::signalFreeThread([bus = session.get()] { bus->run(); });
     } catch (const std::system_error& error) {
         errno = error.code().value();
         return nullptr;

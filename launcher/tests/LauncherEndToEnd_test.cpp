@@ -1,7 +1,7 @@
 // The launcher and the stand-in main application as separate processes: the
 // whole road from start to Exit, the restart rules, the watchdog, shutdown by
-// signal or by closing the window, and messages that only the application may
-// send.
+// signal (also on a session bus) or by closing the window, and messages that
+// only the application may send.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +22,7 @@
 #include "launcher/MorvaneLaunch.h"
 #include "launcher/TrayCommands.h"
 #include "launcher/protocol/ThreadProtocol.h"
+#include "testing/desktopbus/PrivateSessionBus.h"
 #include "testing/launcher/LauncherSandbox.h"
 
 namespace ovix {
@@ -284,15 +285,28 @@ TEST_F(EndToEnd, AForgedIdMessageFromAnotherProcessEndsNothing) {
     expectNothingLeft();
 }
 
-TEST_F(EndToEnd, TerminationSignalRunsExit) {
+TEST_F(EndToEnd, TerminationSignalsRunExitWithOrWithoutASessionBus) {
+    // What a logout sends, on a desktop with a bus and on one without.
+    fs::create_directories(m_scratch / "bus");
+    const ovix::testing::PrivateSessionBus bus(m_scratch / "bus");
+    ASSERT_FALSE(bus.address().empty()) << readFile(m_scratch / "bus" / "bus.log");
     standIn("status=0,worker");
-    auto launcher = start();
-    ASSERT_TRUE(eventually([&] { return value(kReadyValue).has_value(); }));
-    ASSERT_EQ(kill(launcher.pid(), SIGTERM), 0);
-    EXPECT_EQ(finish(launcher, 10s), 0);
-    EXPECT_EQ(lines(record()).back(), "exit 0");
-    EXPECT_EQ(lines(journal()).back(), "notify-icon delete id=121");
-    expectNothingLeft();
+    for (const bool onBus : {false, true}) {
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(std::string(onBus ? "with" : "without") + " a bus, signal " + std::to_string(signal));
+            if (onBus)
+                setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+            fs::remove(journal());
+            auto launcher = start();
+            // Reported once the icon shows, and so once the bus is joined.
+            ASSERT_TRUE(eventually([&] { return value(kReadyValue).has_value(); }));
+            ASSERT_EQ(kill(launcher.pid(), signal), 0);
+            EXPECT_EQ(finish(launcher, 10s), 0);
+            EXPECT_EQ(lines(record()).back(), "exit 0");
+            EXPECT_EQ(lines(journal()).back(), "notify-icon delete id=121");
+            expectNothingLeft();
+        }
+    }
 }
 
 TEST_F(EndToEnd, ClosingTheMainWindowStopsTheMonitorAndTheApplication) {
