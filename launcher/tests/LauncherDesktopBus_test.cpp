@@ -291,6 +291,30 @@ TEST_F(DesktopBus, CallsThatNoPanelWouldMakeAreRefusedAndChangeNothing) {
     EXPECT_EQ(exitFromMenu(item, launcher), 0);
 }
 
+TEST_F(DesktopBus, OnlyTheBusItselfTellsThatAWatcherCame) {
+    auto watcher = startWatcher();
+    auto launcher = start();
+    const std::string item = registeredItem(*watcher);
+    ASSERT_EQ(item, itemOf(launcher));
+    // Any client may send the bus's signal to the launcher alone.
+    for (int forged = 0; forged < 100; ++forged)
+        ASSERT_TRUE(m_panel->sendSignal(item, "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                                        "sss", "org.kde.StatusNotifierWatcher", "", ":1.4242"));
+    // Answered once the launcher has taken in every signal sent before; the
+    // watcher, once it has taken in what the launcher sent it meanwhile.
+    EXPECT_EQ(m_panel->text(item, "Id"), "MorvaneLaunch");
+    EXPECT_EQ(m_panel->callObject("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                  "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierHost", "s", "panel"),
+              "");
+    EXPECT_EQ(watcher->registered().entries().size(), 1u);
+
+    // The bus's own word still counts: a panel that restarts gets the item.
+    watcher.reset();
+    watcher = startWatcher();
+    EXPECT_EQ(registeredItem(*watcher), item);
+    EXPECT_EQ(exitFromMenu(item, launcher), 0);
+}
+
 using SilentBus = ovix::testing::LauncherSandbox;
 
 TEST_F(SilentBus, QuitEndsTheLauncherWhateverTheBusDoesAndTheLogSaysItDidNotAnswer) {
