@@ -119,7 +119,7 @@ bool TrayWindow::runCommand(std::uintptr_t id) {
     switch (id) {
         case IDM_CLASS_ABOUT:
         case IDM_ABOUT:
-            showAboutDialog(m_window);
+            m_about = showAboutDialog(m_window, m_about);
             return true;
         case IDM_CLASS_EXIT:
             compat::DestroyWindow(m_window);

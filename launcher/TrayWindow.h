@@ -54,6 +54,7 @@ private:
     compat::WindowHandle m_window = 0;
     compat::MenuHandle m_menu = 0;      // menu 131
     compat::MenuHandle m_trayMenu = 0;  // its first submenu, the one shown
+    compat::WindowHandle m_about = 0;   // the About box shown last
     bool m_exiting = false;             // Exit has begun
     bool m_destroying = false;          // the destructor runs
 };
