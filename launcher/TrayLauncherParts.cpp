@@ -23,7 +23,9 @@ bool TrayLauncherParts::setUpInstance(LauncherState& state) {
     state.comMode = m_createServer() != nullptr;
     m_application = std::make_unique<ApplicationProcess>(state.app);
     m_watchdog = std::make_unique<Watchdog>(state.app, *m_application, m_memory);
-    m_window = TrayWindow::create(state, *m_application, m_createServer);
+    m_opener = std::make_unique<UrlOpener>(state.periods.openerAnswer);
+    m_window = TrayWindow::create(state, *m_application, m_createServer,
+                                  [opener = m_opener.get()](const std::string& url) { opener->open(url); });
     return m_window != nullptr;
 }
 

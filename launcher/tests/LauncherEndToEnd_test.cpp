@@ -1,13 +1,14 @@
 // The launcher and the stand-in main application as separate processes: the
 // whole road from start to Exit, the restart rules, the watchdog, shutdown by
-// signal (also on a session bus) or by closing the window, and messages that
-// only the application may send.
+// signal (also on a session bus) or by closing the window, a browser that
+// stays in the foreground, and messages that only the application may send.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -307,6 +308,38 @@ TEST_F(EndToEnd, TerminationSignalsRunExitWithOrWithoutASessionBus) {
             expectNothingLeft();
         }
     }
+}
+
+TEST_F(EndToEnd, AnOpenerInTheForegroundHoldsUpNothingAndAFailingOneIsStillReported) {
+    // As with a browser's first instance, the opener stays until the browser
+    // ends, and its answer would be awaited far longer than the test lasts;
+    // the opener of the help page fails.
+    std::ofstream(m_scratch / "bin" / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened().string() << "'\n"
+                                                  << "case \"$1\" in *help) exit 3 ;; esac\nexec sleep 3600\n";
+    periods("opener-answer=3600000");
+    standIn("status=0");
+    auto launcher = start();
+    ASSERT_TRUE(eventually([&] { return value(kReadyValue).has_value(); }));
+    post(launcher, IDM_OPEN, compat::WM_COMMAND);
+    ASSERT_TRUE(eventually([&] { return readFile(opened()) == "http://localhost:10101/\n"; }));
+
+    post(launcher, IDM_HELP, compat::WM_COMMAND);
+    EXPECT_TRUE(
+        journaled("message-box caption=\"Morvane\" text=\"Morvane could not launch your default browser.\\n\\n"
+                  "Please open your browser manually and navigate to http://localhost:10101/help\\n\\n"
+                  "(Error: 31)\" type=0"));
+    post(launcher, IDM_ABOUT, compat::WM_COMMAND);
+    EXPECT_TRUE(eventually([&] {
+        const auto shown = lines(journal());
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const std::string& line) { return line.starts_with("dialog-show id=103 "); });
+    }));
+    post(launcher, IDM_PAUSE, compat::WM_COMMAND);
+    EXPECT_TRUE(recorded("pause"));
+    EXPECT_EQ(run("/quit"), 0);
+    EXPECT_EQ(finish(launcher, 10s), 0);
+    EXPECT_EQ(lines(record()).back(), "exit 0");
+    expectNothingLeft();
 }
 
 TEST_F(EndToEnd, ClosingTheMainWindowStopsTheMonitorAndTheApplication) {

@@ -23,6 +23,7 @@
 #include "launcher/LauncherLog.h"
 #include "launcher/LauncherRegistry.h"
 #include "launcher/LauncherResources.h"
+#include "launcher/OpenUrl.h"
 #include "launcher/TrayCommands.h"
 #include "launcher/protocol/ThreadProtocol.h"
 #include "testing/QueueListener.h"
@@ -81,7 +82,9 @@ protected:
     }
 
     std::unique_ptr<TrayWindow> makeWindow(compat::AppLocalServerFactory server = [] { return nullptr; }) {
-        auto window = TrayWindow::create(m_state, m_application, std::move(server));
+        // Pages open on this thread: what the opener did is there at once.
+        auto window = TrayWindow::create(m_state, m_application, std::move(server),
+                                         [](const std::string& url) { OpenUrl(url); });
         EXPECT_TRUE(window);
         return window;
     }
