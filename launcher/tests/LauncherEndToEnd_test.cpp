@@ -286,6 +286,30 @@ TEST_F(EndToEnd, AForgedIdMessageFromAnotherProcessEndsNothing) {
     expectNothingLeft();
 }
 
+TEST_F(EndToEnd, AnApplicationBehindAWrapperGetsItsCommandsAndQuitsInTime) {
+    // "Morvane.exe" starts the real program as its child and waits for it.
+    const auto folder = m_scratch / "app";
+    fs::rename(folder / "Morvane.exe", folder / "Morvane.real");
+    std::ofstream(folder / "Morvane.exe") << "#!/bin/sh\n\"$(dirname \"$0\")/Morvane.real\" \"$@\"\nexit $?\n";
+    fs::permissions(folder / "Morvane.exe", fs::perms::owner_all);
+    standIn("status=0");
+    auto launcher = start();
+    ASSERT_TRUE(recorded("reported"));
+    post(launcher, IDM_PAUSE, compat::WM_COMMAND);
+    post(launcher, IDM_RESUME, compat::WM_COMMAND);
+    EXPECT_TRUE(recorded("pause"));
+    EXPECT_TRUE(recorded("resume"));
+    post(launcher, IDM_EXIT, compat::WM_COMMAND);
+    EXPECT_EQ(finish(launcher, 15s), 0);
+    // It quit when told, with no need to be ended.
+    const auto ended = lines(record());
+    ASSERT_GE(ended.size(), 2u);
+    EXPECT_EQ(ended[ended.size() - 2], "quit");
+    EXPECT_EQ(ended.back(), "exit 0");
+    EXPECT_EQ(readFile(log()), kNoBusLine);
+    expectNothingLeft();
+}
+
 TEST_F(EndToEnd, TerminationSignalsRunExitWithOrWithoutASessionBus) {
     // What a logout sends, on a desktop with a bus and on one without.
     fs::create_directories(m_scratch / "bus");
