@@ -197,7 +197,7 @@ TEST_F(DesktopBus, StatusReportsChangeIconAndTipRaiseTheirSignalsAndReplaceTheBa
     EXPECT_TRUE(shown[1].body.starts_with("Morvane is opening in your default browser.  Right-click")) << shown[1].body;
     EXPECT_EQ(shown[1].replaces, shown[0].id);
     EXPECT_EQ(notices.closed().entries()[0], shown[0].id);
-    EXPECT_EQ(readFile(opened()), "http://localhost:10101/start\n");
+    EXPECT_TRUE(eventually([&] { return readFile(opened()) == "http://localhost:10101/start\n"; }));
     EXPECT_EQ(exitFromMenu(item, launcher), 0);
 }
 
