@@ -99,6 +99,17 @@ protected:
             EXPECT_TRUE(eventually([&] { return !running(pid); })) << "worker " << pid << " still runs";
     }
 
+    // The user's Exit, which the application obeys: told to quit, it ends,
+    // and the launcher with it.
+    void exitAsTheApplicationQuits(compat::Process& launcher) {
+        post(launcher, IDM_EXIT, compat::WM_COMMAND);
+        EXPECT_EQ(finish(launcher, 10s), 0);
+        const auto ended = lines(record());
+        ASSERT_GE(ended.size(), 2u);
+        EXPECT_EQ(ended[ended.size() - 2], "quit");
+        EXPECT_EQ(ended.back(), "exit 0");
+    }
+
     fs::path launcherValues() const {
         return m_scratch / "config" / "ovix" / "registry" / "HKEY_CURRENT_USER" / "software" / "dastel" /
                "morvanelaunch" / "%values";
@@ -151,13 +162,8 @@ TEST_F(EndToEnd, RunsTheApplicationShowsItsReportsRelaysCommandsAndExitsClean) {
     ASSERT_TRUE(recorded("resume", 2));
     EXPECT_EQ(readFile(opened()), "http://localhost:10101/sites\n");
 
-    post(launcher, IDM_EXIT, compat::WM_COMMAND);
-    EXPECT_EQ(finish(launcher, 10s), 0);
-    const auto ended = lines(record());
-    ASSERT_GE(ended.size(), 2u);
-    EXPECT_EQ(ended[ended.size() - 2], "quit");
-    EXPECT_EQ(ended.back(), "exit 0");
-    EXPECT_EQ(count(ended, std::string("args -c http://localhost:10101/config")), 1u);
+    exitAsTheApplicationQuits(launcher);
+    EXPECT_EQ(count(lines(record()), std::string("args -c http://localhost:10101/config")), 1u);
     EXPECT_EQ(lines(journal()).back(), "notify-icon delete id=121");
     EXPECT_EQ(readFile(log()), kNoBusLine);
     expectNothingLeft();
@@ -299,13 +305,8 @@ TEST_F(EndToEnd, AnApplicationBehindAWrapperGetsItsCommandsAndQuitsInTime) {
     post(launcher, IDM_RESUME, compat::WM_COMMAND);
     EXPECT_TRUE(recorded("pause"));
     EXPECT_TRUE(recorded("resume"));
-    post(launcher, IDM_EXIT, compat::WM_COMMAND);
-    EXPECT_EQ(finish(launcher, 15s), 0);
-    // It quit when told, with no need to be ended.
-    const auto ended = lines(record());
-    ASSERT_GE(ended.size(), 2u);
-    EXPECT_EQ(ended[ended.size() - 2], "quit");
-    EXPECT_EQ(ended.back(), "exit 0");
+    // It quits when told, with no need to be ended.
+    exitAsTheApplicationQuits(launcher);
     EXPECT_EQ(readFile(log()), kNoBusLine);
     expectNothingLeft();
 }
