@@ -28,15 +28,20 @@ std::intptr_t aboutProcedure(compat::WindowHandle dialog, std::uint32_t message,
 
 }  // namespace
 
-void showAboutDialog(compat::WindowHandle owner) {
+compat::WindowHandle showAboutDialog(compat::WindowHandle owner, compat::WindowHandle shown) {
+    // Its OK may never come (a desktop shows it as a notice): a box made at
+    // each command would stay for good.
+    if (shown != 0 && compat::ShowDialog(shown, compat::SW_SHOW))
+        return shown;
     const auto dialog = compat::CreateDialog(aboutDialogResource(), owner, aboutProcedure);
     if (dialog == 0)
-        return;
+        return 0;
     auto styles = *compat::dialogStyles(dialog);
     styles.style |= compat::WS_POPUP;
     styles.exStyle &= compat::WS_EX_CLIENTEDGE;
     compat::setDialogStyles(dialog, styles);
     compat::ShowDialog(dialog, compat::SW_SHOW);
+    return dialog;
 }
 
 }  // namespace ovix

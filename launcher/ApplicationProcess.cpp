@@ -1,5 +1,7 @@
 #include "launcher/ApplicationProcess.h"
 
+#include "compat/system/ProcessGroup.h"
+
 namespace ovix {
 
 std::shared_ptr<compat::Process> ApplicationProcess::startChild(
@@ -31,8 +33,12 @@ void ApplicationProcess::expectOwnerOf(compat::ThreadId thread) {
 
 bool ApplicationProcess::isSender(std::uint32_t sender) {
     std::lock_guard lock(m_lock);
-    if (m_process)
-        return static_cast<std::uint32_t>(m_process->pid()) == sender;
+    if (m_process) {
+        // It leads a group of its own, which what it starts joins: a program
+        // that a wrapper started reports from there.
+        const pid_t child = m_process->pid();
+        return static_cast<std::uint32_t>(child) == sender || compat::isGroupMember(static_cast<pid_t>(sender), child);
+    }
     if (m_comThread == 0)
         return false;
     const auto pid = static_cast<pid_t>(sender);

@@ -1,9 +1,10 @@
 #pragma once
 // The main application's process as the launcher knows it: the runner's own
 // child, or in COM mode the process that runs the thread the local server
-// named. Only that process may report the application's ids, and only it is
-// ever ended: through its process handle, never by a number that may since
-// have passed to another process. Safe to use from every launcher thread.
+// named. Only that process, or a process of the group that the child leads,
+// may report the application's ids, and only it is ever ended: through its
+// process handle, never by a number that may since have passed to another
+// process. Safe to use from every launcher thread.
 
 #include <cstdint>
 #include <functional>
@@ -23,8 +24,9 @@ public:
 
     // Starts a child with `spawn` and makes it the application: its main
     // thread becomes the application thread, and its process id is unknown
-    // until it reports it. Messages are judged only once it is known, so none
-    // that it sends is lost. Null when `spawn` fails.
+    // until it or a process of its group reports it (a wrapper's program).
+    // Messages are judged only once it is known, so none that it sends is
+    // lost. Null when `spawn` fails.
     std::shared_ptr<compat::Process> startChild(const std::function<std::optional<compat::Process>()>& spawn);
     // The child has ended: forgets it and its reported process id.
     void forgetChild();
@@ -35,7 +37,9 @@ public:
     // its first message.
     void expectOwnerOf(compat::ThreadId thread);
 
-    // Whether a message from process `sender` comes from the application.
+    // Whether a message from process `sender` comes from the application:
+    // the child or a process of the group it leads, or in COM mode the
+    // server's process.
     bool isSender(std::uint32_t sender);
 
     // The application's process; null when there is none.

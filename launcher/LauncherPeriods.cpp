@@ -8,7 +8,8 @@ LauncherPeriods readLauncherPeriods() {
     const LauncherPeriods standard;
     return {.quitGrace = periodSetting("quit-grace", standard.quitGrace),
             .watchdog = periodSetting("watchdog", standard.watchdog),
-            .quitRetry = periodSetting("quit-retry", standard.quitRetry)};
+            .quitRetry = periodSetting("quit-retry", standard.quitRetry),
+            .openerAnswer = periodSetting("opener-answer", standard.openerAnswer)};
 }
 
 }  // namespace ovix

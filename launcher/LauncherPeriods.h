@@ -1,9 +1,11 @@
 #pragma once
 // The launcher's waits, read once at start: the standard periods, or those
 // that a test sets in OVIX_PERIODS (base/PeriodSettings.h) as "quit-grace",
-// "watchdog" and "quit-retry".
+// "watchdog", "quit-retry" and "opener-answer".
 
 #include <chrono>
+
+#include "compat/system/ShellOpen.h"
 
 namespace ovix {
 
@@ -14,6 +16,8 @@ struct LauncherPeriods {
     std::chrono::milliseconds watchdog{10000};
     // How long "/quit" waits after each Exit command it posts.
     std::chrono::milliseconds quitRetry{500};
+    // How long the answer of the opener of a page is awaited.
+    std::chrono::milliseconds openerAnswer{compat::kShellAnswerWait};
 };
 
 LauncherPeriods readLauncherPeriods();

@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "compat/desktop/MessageBox.h"
-#include "compat/system/ShellOpen.h"
 
 namespace ovix {
 
-int OpenUrl(const std::string& url) {
-    const int result = compat::shellOpen(url);
+int OpenUrl(const std::string& url, std::chrono::milliseconds answerWait, const compat::Waitable* stop) {
+    const int result = compat::shellOpen(url, answerWait, stop);
     if (result <= 32 && result != 2 && result != 29) {
         const char* format =
             "Morvane could not launch your default browser.\n\nPlease open your browser manually and navigate to "

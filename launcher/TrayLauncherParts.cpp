@@ -3,6 +3,7 @@
 #include <future>
 #include <system_error>
 
+#include "base/SignalFreeThread.h"
 #include "launcher/AppRunner.h"
 #include "launcher/MonitorThread.h"
 #include "launcher/OpenUrl.h"
@@ -22,7 +23,9 @@ bool TrayLauncherParts::setUpInstance(LauncherState& state) {
     state.comMode = m_createServer() != nullptr;
     m_application = std::make_unique<ApplicationProcess>(state.app);
     m_watchdog = std::make_unique<Watchdog>(state.app, *m_application, m_memory);
-    m_window = TrayWindow::create(state, *m_application, m_createServer);
+    m_opener = std::make_unique<UrlOpener>(state.periods.openerAnswer);
+    m_window = TrayWindow::create(state, *m_application, m_createServer,
+                                  [opener = m_opener.get()](const std::string& url) { opener->open(url); });
     return m_window != nullptr;
 }
 
@@ -34,11 +37,11 @@ bool TrayLauncherParts::startMonitor(LauncherState& state) {
     std::promise<bool> ready;
     auto started = ready.get_future();
     try {
-        // Before any other thread starts, so that all of them leave the
-        // signals to this one: a request to end runs Exit on the main thread.
+        // A request to end runs Exit on the main thread; the launcher's other
+        // threads block every signal, so that none of them takes it.
         m_signals.emplace(
             [&state](int) { compat::PostThreadMessage(state.mainThreadId, compat::WM_COMMAND, IDM_EXIT, 0); });
-        m_monitor = std::thread([this, &state, &ready] {
+        m_monitor = signalFreeThread([this, &state, &ready] {
             const bool hasQueue = compat::ensureMessageQueue();
             state.monitorThreadId = compat::currentThreadId();
             ready.set_value(hasQueue);
@@ -57,7 +60,7 @@ bool TrayLauncherParts::startMonitor(LauncherState& state) {
 
 bool TrayLauncherParts::startRunner(LauncherState& state) {
     try {
-        m_runner = std::thread([this, &state, monitor = compat::currentThreadId()] {
+        m_runner = signalFreeThread([this, &state, monitor = compat::currentThreadId()] {
             AppRunnerThreadProc(RunnerContext{state, *m_application, monitor, m_monitorEnded});
         });
     } catch (const std::system_error&) {

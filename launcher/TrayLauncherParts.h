@@ -14,6 +14,7 @@
 #include "launcher/ApplicationProcess.h"
 #include "launcher/LauncherParts.h"
 #include "launcher/TrayWindow.h"
+#include "launcher/UrlOpener.h"
 #include "launcher/Watchdog.h"
 
 namespace ovix {
@@ -46,6 +47,7 @@ private:
     Watchdog::MemorySource m_memory;
     std::unique_ptr<ApplicationProcess> m_application;
     std::unique_ptr<Watchdog> m_watchdog;
+    std::unique_ptr<UrlOpener> m_opener;  // before the window, which uses it
     std::unique_ptr<TrayWindow> m_window;
     std::optional<compat::TerminationSignals> m_signals;
     compat::WaitableEvent m_monitorEnded;

@@ -17,8 +17,9 @@
 namespace ovix {
 
 std::unique_ptr<TrayWindow> TrayWindow::create(LauncherState& state, ApplicationProcess& application,
-                                               compat::AppLocalServerFactory createServer) {
-    std::unique_ptr<TrayWindow> tray(new TrayWindow(state, application, std::move(createServer)));
+                                               compat::AppLocalServerFactory createServer, PageOpener openPage) {
+    std::unique_ptr<TrayWindow> tray(
+        new TrayWindow(state, application, std::move(createServer), std::move(openPage)));
     TrayWindow* self = tray.get();
     tray->m_window = compat::CreateMessageWindow(
         [self](compat::WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -34,8 +35,11 @@ std::unique_ptr<TrayWindow> TrayWindow::create(LauncherState& state, Application
 }
 
 TrayWindow::TrayWindow(LauncherState& state, ApplicationProcess& application,
-                       compat::AppLocalServerFactory createServer)
-    : m_state(state), m_application(application), m_createServer(std::move(createServer)) {}
+                       compat::AppLocalServerFactory createServer, PageOpener openPage)
+    : m_state(state),
+      m_application(application),
+      m_createServer(std::move(createServer)),
+      m_openPage(std::move(openPage)) {}
 
 TrayWindow::~TrayWindow() {
     m_destroying = true;
@@ -87,7 +91,7 @@ std::intptr_t TrayWindow::procedure(compat::WindowHandle window, std::uint32_t m
     switch (message) {
         case WM_TRAYNOTIFY:
             if (lParam == compat::WM_LBUTTONDBLCLK) {
-                OpenUrl(kBaseUrl);
+                m_openPage(kBaseUrl);
             } else if (lParam == compat::WM_RBUTTONUP) {
                 const auto cursor = compat::GetCursorPos();
                 showTrayMenu(cursor.x, cursor.y);
@@ -119,7 +123,7 @@ bool TrayWindow::runCommand(std::uintptr_t id) {
     switch (id) {
         case IDM_CLASS_ABOUT:
         case IDM_ABOUT:
-            showAboutDialog(m_window);
+            m_about = showAboutDialog(m_window, m_about);
             return true;
         case IDM_CLASS_EXIT:
             compat::DestroyWindow(m_window);
@@ -137,13 +141,13 @@ bool TrayWindow::runCommand(std::uintptr_t id) {
             toggleLogonLaunch();
             return true;
         case IDM_OPEN:
-            OpenUrl(kBaseUrl);
+            m_openPage(kBaseUrl);
             return true;
         case IDM_HELP:
-            OpenUrl(std::string(kBaseUrl) + "help");
+            m_openPage(std::string(kBaseUrl) + "help");
             return true;
         case IDM_MESSAGES:
-            OpenUrl(std::string(kBaseUrl) + "messages");
+            m_openPage(std::string(kBaseUrl) + "messages");
             return true;
         default:
             if (id < kFirstStatusCommand)
@@ -170,7 +174,7 @@ void TrayWindow::reportStatus(unsigned status) {
     compat::Shell_NotifyIcon(compat::NIM_MODIFY, record);
     writeLauncherValue(openLauncherKey(), kReadyValue, 1);
     if (openStartUrl) {
-        OpenUrl(m_state.startUrl);
+        m_openPage(m_state.startUrl);
         m_state.urlOpened = true;
     }
 }

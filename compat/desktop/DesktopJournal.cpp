@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 
 #include "base/UniqueFd.h"
@@ -13,7 +14,7 @@ namespace compat {
 namespace {
 
 std::mutex g_lock;
-std::vector<std::string> g_events;
+std::deque<std::string> g_events;
 
 void appendToJournalFile(const std::string& line) {
     const char* path = std::getenv("OVIX_DESKTOP_JOURNAL");
@@ -32,12 +33,14 @@ void appendToJournalFile(const std::string& line) {
 void recordDesktopEvent(const std::string& line) {
     std::lock_guard lock(g_lock);
     g_events.push_back(line);
+    if (g_events.size() > kKeptDesktopEvents)
+        g_events.pop_front();
     appendToJournalFile(line);
 }
 
 std::vector<std::string> desktopEvents() {
     std::lock_guard lock(g_lock);
-    return g_events;
+    return {g_events.begin(), g_events.end()};
 }
 
 void clearDesktopEvents() {

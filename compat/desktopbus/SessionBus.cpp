@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "base/SignalFreeThread.h"
 #include "compat/system/SystemError.h"
 
 namespace compat {
@@ -48,7 +49,9 @@ std::unique_ptr<SessionBus> SessionBus::open(const std::string& address, Handler
     }
     std::unique_ptr<SessionBus> session(new SessionBus(bus, std::move(wake), std::move(handlers)));
     try {
-        session->m_thread = std::thread([bus = session.get()] { bus->run(); });
+        // The host's signals are not the bus's: delivered there, one that asks
+        // the program to end would end it before it could shut down.
+        session->m_thread = ovix::signalFreeThread([bus = session.get()] { bus->run(); });
     } catch (const std::system_error& error) {
         errno = error.code().value();
         return nullptr;
@@ -105,6 +108,14 @@ void SessionBus::run() {
             },
             this);
     if (result >= 0)
+        result = sd_event_add_time_relative(
+            m_event, nullptr, CLOCK_MONOTONIC, microseconds(kCallLimit), 0,
+            [](sd_event_source*, std::uint64_t, void* self) {
+                static_cast<SessionBus*>(self)->answered();
+                return 0;
+            },
+            this);
+    if (result >= 0)
         result = sd_event_loop(m_event);
 
     std::string lostReason;
@@ -115,8 +126,10 @@ void SessionBus::run() {
         m_finished = true;
         m_posted.clear();
     }
+    if (!lostReason.empty() && m_handlers.failed)
+        m_handlers.failed("closed the connection (" + lostReason + ")");
     if (m_handlers.ended)
-        m_handlers.ended(lostReason);
+        m_handlers.ended();
     sd_bus_detach_event(m_bus);
     sd_bus_close_unref(m_bus);
     m_bus = nullptr;
@@ -139,9 +152,10 @@ void SessionBus::runPosted() {
 
 void SessionBus::beginEnding() {
     m_draining = true;
-    const auto exitLoop = [](sd_event_source* source, std::uint64_t, void*) {
-        return sd_event_exit(sd_event_source_get_event(source), 0);
-    };
+    if (!answered()) {
+        exitLoop();
+        return;
+    }
     // After every event, until it is settled; at the limit in any case.
     sd_event_add_post(
         m_event, nullptr,
@@ -150,9 +164,14 @@ void SessionBus::beginEnding() {
             return 0;
         },
         this);
-    if (sd_event_add_time_relative(m_event, nullptr, CLOCK_MONOTONIC, microseconds(kEndingLimit), 0, exitLoop,
-                                   nullptr) < 0)
-        sd_event_exit(m_event, 0);
+    if (sd_event_add_time_relative(
+            m_event, nullptr, CLOCK_MONOTONIC, microseconds(kEndingLimit), 0,
+            [](sd_event_source*, std::uint64_t, void* self) {
+                static_cast<SessionBus*>(self)->exitLoop();
+                return 0;
+            },
+            this) < 0)
+        exitLoop();
     endWhenSettled();
 }
 
@@ -160,7 +179,21 @@ void SessionBus::endWhenSettled() {
     std::uint64_t queued = 0;
     const bool written = sd_bus_get_n_queued_write(m_bus, &queued) < 0 || queued == 0;
     if (written && (!m_handlers.settled || m_handlers.settled()))
-        sd_event_exit(m_event, 0);
+        exitLoop();
+}
+
+bool SessionBus::answered() {
+    if (sd_bus_is_ready(m_bus) > 0)
+        return true;
+    if (!m_unanswered && m_handlers.failed)
+        m_handlers.failed("did not answer");
+    m_unanswered = true;
+    return false;
+}
+
+void SessionBus::exitLoop() {
+    sd_bus_detach_event(m_bus);
+    sd_event_exit(m_event, 0);
 }
 
 }  // namespace compat

@@ -38,14 +38,18 @@ public:
         // Whether nothing the owner sent still waits for an answer; ending
         // waits for it, for at most kEndingLimit. Empty: always settled.
         std::function<bool()> settled;
+        // On the bus thread, at most once for each failure, in words that
+        // follow "the bus": "did not answer" when it has not completed its
+        // handshake within kCallLimit, or when the owner ends the connection
+        // before it has; "closed the connection (REASON)".
+        std::function<void(const std::string& failure)> failed;
         // On the bus thread, once, as the last thing it does before the
-        // connection closes: the owner lets its slots go. `lostReason` tells
-        // why the bus closed the connection; empty when the owner ended it.
-        std::function<void(const std::string& lostReason)> ended;
+        // connection closes: the owner lets its slots go.
+        std::function<void()> ended;
     };
 
     static constexpr std::chrono::milliseconds kEndingLimit{500};
-    // What a method call waits for its answer at most.
+    // What a method call, and the handshake, wait for an answer at most.
     static constexpr std::chrono::seconds kCallLimit{5};
 
     // Connects to the bus at `address`, or to the user's session bus
@@ -55,6 +59,8 @@ public:
     static std::unique_ptr<SessionBus> open(const std::string& address, Handlers handlers);
     // Runs what was posted, waits a moment for the owner to settle and for
     // the queued messages to leave, then ends the thread and the connection.
+    // A bus that has not completed its handshake is not waited for: nothing
+    // could leave.
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
@@ -70,12 +76,18 @@ private:
     void runPosted();
     void beginEnding();
     void endWhenSettled();
+    // Reports a bus that has not completed its handshake; whether it has.
+    bool answered();
+    // Ends the loop without the flush that sd-bus does at the loop's exit,
+    // which waits without limit on a bus that does not answer.
+    void exitLoop();
 
     sd_bus* m_bus;                // the bus thread's once it runs
     sd_event* m_event = nullptr;  // the bus thread's
     ovix::UniqueFd m_wake;  // an eventfd: posted tasks or the end are waiting
     Handlers m_handlers;
-    bool m_draining = false;  // bus thread only
+    bool m_draining = false;    // bus thread only
+    bool m_unanswered = false;  // bus thread only: reported as not answering
 
     std::mutex m_lock;
     std::deque<std::function<void(sd_bus*)>> m_posted;

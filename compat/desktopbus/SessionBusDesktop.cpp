@@ -116,15 +116,13 @@ void SessionBusDesktop::post(std::function<void(OnBus&)> task) {
         m_tried = true;
         m_bus = SessionBus::open(m_settings.address,
                                  {.settled = [this] { return !m_onBus || m_onBus->notifications.settled(); },
-                                  .ended =
-                                      [this](const std::string& lostReason) {
-                                          m_onBus.reset();
-                                          if (!lostReason.empty())
-                                              reportOnce("bus", "the session bus closed the connection (" +
-                                                                    lostReason +
-                                                                    "): the icon, its menu and the messages are "
-                                                                    "off the desktop");
-                                      }});
+                                  .failed =
+                                      [this](const std::string& failure) {
+                                          reportOnce("bus", "the session bus " + failure +
+                                                                ": the icon, its menu and the messages are off the "
+                                                                "desktop");
+                                      },
+                                  .ended = [this] { m_onBus.reset(); }});
         if (!m_bus) {
             reportOnce("bus", "no session bus (" + systemErrorText(errno) +
                                   "): the icon, its menu and the messages stay off the desktop");

@@ -8,6 +8,7 @@ namespace compat {
 
 namespace {
 
+constexpr const char* kBus = "org.freedesktop.DBus";
 constexpr const char* kPath = "/StatusNotifierItem";
 constexpr const char* kInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
@@ -95,6 +96,12 @@ void StatusNotifierItem::registerWithWatcher() {
 }
 
 int StatusNotifierItem::onWatcherOwner(sd_bus_message* signal, void* self, sd_bus_error*) {
+    // Only the bus's own word counts. Its match cannot ensure that: sd-bus
+    // does not check a well-known sender itself, and a signal sent to this
+    // connection alone reaches it whatever its matches say.
+    const char* sender = sd_bus_message_get_sender(signal);
+    if (!sender || std::string_view(sender) != kBus)
+        return 0;
     const char* name = nullptr;
     const char* oldOwner = nullptr;
     const char* newOwner = nullptr;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "base/FileText.h"
+#include "base/SignalFreeThread.h"
 #include "base/UniqueFd.h"
 
 extern char** environ;
@@ -122,17 +123,18 @@ std::optional<Process> Process::start(const ProcessStart& request) {
     if (pipe2(reportEnds, O_CLOEXEC) != 0)
         return std::nullopt;
     ovix::UniqueFd reportIn(reportEnds[0]), reportOut(reportEnds[1]);
-    // No handler of this process may run in the child before its exec.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = fork();
-    // The child never returns from runChild: it ends by exec or _exit, and no
-    // destructor runs there.
-    if (pid == 0)
-        runChild(plan, reportOut.get());
-    const int forkError = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pid_t pid;
+    int forkError;
+    {
+        // No handler of this process may run in the child before its exec.
+        const ovix::AllSignalsBlocked blocked;
+        pid = fork();
+        // The child never returns from runChild: it ends by exec or _exit, and
+        // no destructor runs there.
+        if (pid == 0)
+            runChild(plan, reportOut.get());
+        forkError = errno;
+    }
     reportOut.reset();
     if (pid < 0) {
         errno = forkError;
@@ -194,7 +196,7 @@ void Process::closeDescriptor() {
     if (m_child && !m_exitCode) {
         // Nobody waits for it any more: reap it when it ends, so that no
         // zombie stays behind. The reaper owns the descriptor from here.
-        std::thread([fd = std::move(m_fd)] {
+        ovix::signalFreeThread([fd = std::move(m_fd)] {
             siginfo_t info{};
             while (waitid(P_PIDFD, fd.get(), &info, WEXITED) != 0 && errno == EINTR) {
             }

@@ -46,14 +46,21 @@ bool holdsEntry(const std::string& folder, std::string_view mark) {
     return false;
 }
 
+std::string processFolder(pid_t pid) {
+    return "/proc/" + std::to_string(pid);
+}
+
 bool isMarkedMember(pid_t pid, pid_t group, std::string_view mark) {
-    const std::string folder = "/proc/" + std::to_string(pid);
-    struct stat info;
-    return stat(folder.c_str(), &info) == 0 && info.st_uid == geteuid() && groupOf(folder) == group &&
-           holdsEntry(folder, mark);
+    return isGroupMember(pid, group) && holdsEntry(processFolder(pid), mark);
 }
 
 }  // namespace
+
+bool isGroupMember(pid_t pid, pid_t group) {
+    const std::string folder = processFolder(pid);
+    struct stat info;
+    return pid > 0 && stat(folder.c_str(), &info) == 0 && info.st_uid == geteuid() && groupOf(folder) == group;
+}
 
 std::size_t endMarkedGroupMembers(pid_t group, std::string_view mark) {
     std::size_t ended = 0;

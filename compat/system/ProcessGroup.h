@@ -11,6 +11,10 @@
 
 namespace compat {
 
+// Whether process `pid` is one of the calling user's and in process group
+// `group` now.
+bool isGroupMember(pid_t pid, pid_t group);
+
 // Ends (SIGKILL) every process of the calling user in process group `group`
 // whose environment holds the entry `mark` ("NAME=value"), each checked again
 // once a process descriptor holds it, so that an id passed meanwhile to

@@ -1,7 +1,8 @@
 // The launcher as a process on a private session bus, with a panel's watcher,
 // a notification server and a panel of the test's: its item and menu, what a
 // click on them does, its balloons and messages as notices, a panel that
-// comes later or again, and calls that no panel would make.
+// comes later or again, and calls that no panel would make; and on a bus
+// that never answers.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "launcher/TrayCommands.h"
 #include "launcher/protocol/ThreadProtocol.h"
 #include "testing/desktopbus/PrivateSessionBus.h"
+#include "testing/desktopbus/SilentBusDaemon.h"
 #include "testing/desktopbus/TestNotificationServer.h"
 #include "testing/desktopbus/TestPanel.h"
 #include "testing/desktopbus/TestStatusNotifierWatcher.h"
@@ -195,7 +197,7 @@ TEST_F(DesktopBus, StatusReportsChangeIconAndTipRaiseTheirSignalsAndReplaceTheBa
     EXPECT_TRUE(shown[1].body.starts_with("Morvane is opening in your default browser.  Right-click")) << shown[1].body;
     EXPECT_EQ(shown[1].replaces, shown[0].id);
     EXPECT_EQ(notices.closed().entries()[0], shown[0].id);
-    EXPECT_EQ(readFile(opened()), "http://localhost:10101/start\n");
+    EXPECT_TRUE(eventually([&] { return readFile(opened()) == "http://localhost:10101/start\n"; }));
     EXPECT_EQ(exitFromMenu(item, launcher), 0);
 }
 
@@ -287,6 +289,47 @@ TEST_F(DesktopBus, CallsThatNoPanelWouldMakeAreRefusedAndChangeNothing) {
     EXPECT_FALSE(launcher.wait(0ms));
     EXPECT_FALSE(fs::exists(opened()));
     EXPECT_EQ(exitFromMenu(item, launcher), 0);
+}
+
+TEST_F(DesktopBus, OnlyTheBusItselfTellsThatAWatcherCame) {
+    auto watcher = startWatcher();
+    auto launcher = start();
+    const std::string item = registeredItem(*watcher);
+    ASSERT_EQ(item, itemOf(launcher));
+    // Any client may send the bus's signal to the launcher alone.
+    for (int forged = 0; forged < 100; ++forged)
+        ASSERT_TRUE(m_panel->sendSignal(item, "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                                        "sss", "org.kde.StatusNotifierWatcher", "", ":1.4242"));
+    // Answered once the launcher has taken in every signal sent before; the
+    // watcher, once it has taken in what the launcher sent it meanwhile.
+    EXPECT_EQ(m_panel->text(item, "Id"), "MorvaneLaunch");
+    EXPECT_EQ(m_panel->callObject("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                  "org.kde.StatusNotifierWatcher", "RegisterStatusNotifierHost", "s", "panel"),
+              "");
+    EXPECT_EQ(watcher->registered().entries().size(), 1u);
+
+    // The bus's own word still counts: a panel that restarts gets the item.
+    watcher.reset();
+    watcher = startWatcher();
+    EXPECT_EQ(registeredItem(*watcher), item);
+    EXPECT_EQ(exitFromMenu(item, launcher), 0);
+}
+
+using SilentBus = ovix::testing::LauncherSandbox;
+
+TEST_F(SilentBus, QuitEndsTheLauncherWhateverTheBusDoesAndTheLogSaysItDidNotAnswer) {
+    fs::create_directories(m_scratch / "bus");
+    const ovix::testing::SilentBusDaemon daemon(m_scratch / "bus");
+    ASSERT_FALSE(daemon.address().empty());
+    setenv("DBUS_SESSION_BUS_ADDRESS", daemon.address().c_str(), 1);
+    standIn("status=0");
+    auto launcher = start();
+    ASSERT_TRUE(eventually([&] { return value(kReadyValue).has_value(); }));
+    EXPECT_EQ(run("/quit"), 0);
+    EXPECT_EQ(finish(launcher, 10s), 0);
+    EXPECT_EQ(lines(record()).back(), "exit 0");
+    EXPECT_EQ(readFile(log()),
+              "desktop: the session bus did not answer: the icon, its menu and the messages are off the desktop\n");
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The launcher and the stand-in main application as separate processes: the
 // whole road from start to Exit, the restart rules, the watchdog, shutdown by
-// signal or by closing the window, and messages that only the application may
-// send.
+// signal (also on a session bus) or by closing the window, a browser that
+// stays in the foreground, and messages that only the application may send.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "launcher/MorvaneLaunch.h"
 #include "launcher/TrayCommands.h"
 #include "launcher/protocol/ThreadProtocol.h"
+#include "testing/desktopbus/PrivateSessionBus.h"
 #include "testing/launcher/LauncherSandbox.h"
 
 namespace ovix {
@@ -97,6 +99,17 @@ protected:
             EXPECT_TRUE(eventually([&] { return !running(pid); })) << "worker " << pid << " still runs";
     }
 
+    // The user's Exit, which the application obeys: told to quit, it ends,
+    // and the launcher with it.
+    void exitAsTheApplicationQuits(compat::Process& launcher) {
+        post(launcher, IDM_EXIT, compat::WM_COMMAND);
+        EXPECT_EQ(finish(launcher, 10s), 0);
+        const auto ended = lines(record());
+        ASSERT_GE(ended.size(), 2u);
+        EXPECT_EQ(ended[ended.size() - 2], "quit");
+        EXPECT_EQ(ended.back(), "exit 0");
+    }
+
     fs::path launcherValues() const {
         return m_scratch / "config" / "ovix" / "registry" / "HKEY_CURRENT_USER" / "software" / "dastel" /
                "morvanelaunch" / "%values";
@@ -149,13 +162,8 @@ TEST_F(EndToEnd, RunsTheApplicationShowsItsReportsRelaysCommandsAndExitsClean) {
     ASSERT_TRUE(recorded("resume", 2));
     EXPECT_EQ(readFile(opened()), "http://localhost:10101/sites\n");
 
-    post(launcher, IDM_EXIT, compat::WM_COMMAND);
-    EXPECT_EQ(finish(launcher, 10s), 0);
-    const auto ended = lines(record());
-    ASSERT_GE(ended.size(), 2u);
-    EXPECT_EQ(ended[ended.size() - 2], "quit");
-    EXPECT_EQ(ended.back(), "exit 0");
-    EXPECT_EQ(count(ended, std::string("args -c http://localhost:10101/config")), 1u);
+    exitAsTheApplicationQuits(launcher);
+    EXPECT_EQ(count(lines(record()), std::string("args -c http://localhost:10101/config")), 1u);
     EXPECT_EQ(lines(journal()).back(), "notify-icon delete id=121");
     EXPECT_EQ(readFile(log()), kNoBusLine);
     expectNothingLeft();
@@ -284,14 +292,78 @@ TEST_F(EndToEnd, AForgedIdMessageFromAnotherProcessEndsNothing) {
     expectNothingLeft();
 }
 
-TEST_F(EndToEnd, TerminationSignalRunsExit) {
+TEST_F(EndToEnd, AnApplicationBehindAWrapperGetsItsCommandsAndQuitsInTime) {
+    // "Morvane.exe" starts the real program as its child and waits for it.
+    const auto folder = m_scratch / "app";
+    fs::rename(folder / "Morvane.exe", folder / "Morvane.real");
+    std::ofstream(folder / "Morvane.exe") << "#!/bin/sh\n\"$(dirname \"$0\")/Morvane.real\" \"$@\"\nexit $?\n";
+    fs::permissions(folder / "Morvane.exe", fs::perms::owner_all);
+    standIn("status=0");
+    auto launcher = start();
+    ASSERT_TRUE(recorded("reported"));
+    post(launcher, IDM_PAUSE, compat::WM_COMMAND);
+    post(launcher, IDM_RESUME, compat::WM_COMMAND);
+    EXPECT_TRUE(recorded("pause"));
+    EXPECT_TRUE(recorded("resume"));
+    // It quits when told, with no need to be ended.
+    exitAsTheApplicationQuits(launcher);
+    EXPECT_EQ(readFile(log()), kNoBusLine);
+    expectNothingLeft();
+}
+
+TEST_F(EndToEnd, TerminationSignalsRunExitWithOrWithoutASessionBus) {
+    // What a logout sends, on a desktop with a bus and on one without.
+    fs::create_directories(m_scratch / "bus");
+    const ovix::testing::PrivateSessionBus bus(m_scratch / "bus");
+    ASSERT_FALSE(bus.address().empty()) << readFile(m_scratch / "bus" / "bus.log");
     standIn("status=0,worker");
+    for (const bool onBus : {false, true}) {
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(std::string(onBus ? "with" : "without") + " a bus, signal " + std::to_string(signal));
+            if (onBus)
+                setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+            fs::remove(journal());
+            auto launcher = start();
+            // Reported once the icon shows, and so once the bus is joined.
+            ASSERT_TRUE(eventually([&] { return value(kReadyValue).has_value(); }));
+            ASSERT_EQ(kill(launcher.pid(), signal), 0);
+            EXPECT_EQ(finish(launcher, 10s), 0);
+            EXPECT_EQ(lines(record()).back(), "exit 0");
+            EXPECT_EQ(lines(journal()).back(), "notify-icon delete id=121");
+            expectNothingLeft();
+        }
+    }
+}
+
+TEST_F(EndToEnd, AnOpenerInTheForegroundHoldsUpNothingAndAFailingOneIsStillReported) {
+    // As with a browser's first instance, the opener stays until the browser
+    // ends, and its answer would be awaited far longer than the test lasts;
+    // the opener of the help page fails.
+    std::ofstream(m_scratch / "bin" / "xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << opened().string() << "'\n"
+                                                  << "case \"$1\" in *help) exit 3 ;; esac\nexec sleep 3600\n";
+    periods("opener-answer=3600000");
+    standIn("status=0");
     auto launcher = start();
     ASSERT_TRUE(eventually([&] { return value(kReadyValue).has_value(); }));
-    ASSERT_EQ(kill(launcher.pid(), SIGTERM), 0);
+    post(launcher, IDM_OPEN, compat::WM_COMMAND);
+    ASSERT_TRUE(eventually([&] { return readFile(opened()) == "http://localhost:10101/\n"; }));
+
+    post(launcher, IDM_HELP, compat::WM_COMMAND);
+    EXPECT_TRUE(
+        journaled("message-box caption=\"Morvane\" text=\"Morvane could not launch your default browser.\\n\\n"
+                  "Please open your browser manually and navigate to http://localhost:10101/help\\n\\n"
+                  "(Error: 31)\" type=0"));
+    post(launcher, IDM_ABOUT, compat::WM_COMMAND);
+    EXPECT_TRUE(eventually([&] {
+        const auto shown = lines(journal());
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const std::string& line) { return line.starts_with("dialog-show id=103 "); });
+    }));
+    post(launcher, IDM_PAUSE, compat::WM_COMMAND);
+    EXPECT_TRUE(recorded("pause"));
+    EXPECT_EQ(run("/quit"), 0);
     EXPECT_EQ(finish(launcher, 10s), 0);
     EXPECT_EQ(lines(record()).back(), "exit 0");
-    EXPECT_EQ(lines(journal()).back(), "notify-icon delete id=121");
     expectNothingLeft();
 }
 

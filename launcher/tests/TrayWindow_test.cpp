@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -23,6 +24,7 @@
 #include "launcher/LauncherLog.h"
 #include "launcher/LauncherRegistry.h"
 #include "launcher/LauncherResources.h"
+#include "launcher/OpenUrl.h"
 #include "launcher/TrayCommands.h"
 #include "launcher/protocol/ThreadProtocol.h"
 #include "testing/QueueListener.h"
@@ -82,7 +84,9 @@ protected:
     }
 
     std::unique_ptr<TrayWindow> makeWindow(compat::AppLocalServerFactory server = [] { return nullptr; }) {
-        auto window = TrayWindow::create(m_state, m_application, std::move(server));
+        // Pages open on this thread: what the opener did is there at once.
+        auto window = TrayWindow::create(m_state, m_application, std::move(server),
+                                         [](const std::string& url) { OpenUrl(url); });
         EXPECT_TRUE(window);
         return window;
     }
@@ -224,12 +228,16 @@ TEST_F(TrayWindowTest, ABrowserThatCannotBeStartedIsReportedInAMessageBox) {
     EXPECT_TRUE(compat::desktopEvents().empty());
 }
 
-TEST_F(TrayWindowTest, AboutShowsANewBoxThatAClickCloses) {
+TEST_F(TrayWindowTest, AboutShowsOneBoxAtATimeThatAClickCloses) {
     auto window = makeWindow();
-    command(IDM_ABOUT);
-    command(IDM_CLASS_ABOUT);
+    // Its OK may never come, as on a desktop that shows it as a notice: it is
+    // shown again, never made again.
+    for (int shown = 0; shown < 50; ++shown) {
+        command(IDM_ABOUT);
+        command(IDM_CLASS_ABOUT);
+    }
     const auto boxes = compat::openDialogs(IDD_ABOUTBOX);
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
     const auto styles = compat::dialogStyles(boxes[0]);
     EXPECT_TRUE(styles->style & compat::WS_POPUP);
     EXPECT_EQ(styles->exStyle, compat::WS_EX_CLIENTEDGE);
@@ -238,12 +246,22 @@ TEST_F(TrayWindowTest, AboutShowsANewBoxThatAClickCloses) {
               "dialog-create id=103 texts=\"Morvane, your personal content space. (C) Dastel.|"
               "0.8.4.trunk.r4395\" window=" +
                   std::to_string(boxes[0]));
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& event) { return event.starts_with("dialog-show id=103 "); }),
+              100);
 
     compat::PostMessage(boxes[0], compat::WM_LBUTTONUP, 0, 0);
-    compat::PostMessage(boxes[1], compat::WM_COMMAND, compat::IDCANCEL, 0);
     pump();
     EXPECT_TRUE(compat::openDialogs(IDD_ABOUTBOX).empty());
-    EXPECT_EQ(compat::desktopEvents().back(), "dialog-end id=103 result=2 window=" + std::to_string(boxes[1]));
+    // Once closed, the next About is a new box.
+    command(IDM_ABOUT);
+    const auto next = compat::openDialogs(IDD_ABOUTBOX);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_NE(next[0], boxes[0]);
+    compat::PostMessage(next[0], compat::WM_COMMAND, compat::IDCANCEL, 0);
+    pump();
+    EXPECT_TRUE(compat::openDialogs(IDD_ABOUTBOX).empty());
+    EXPECT_EQ(compat::desktopEvents().back(), "dialog-end id=103 result=2 window=" + std::to_string(next[0]));
 }
 
 TEST_F(TrayWindowTest, LogonLaunchTogglesAutostartAndRunsTheBrowserScriptWhenSwitchedOn) {

@@ -6,7 +6,7 @@ namespace ovix::testing {
 
 TestBusService::TestBusService(const std::string& address, const char* name, const char* path,
                                const char* interface, const sd_bus_vtable* vtable, void* handlers) {
-    m_bus = compat::SessionBus::open(address, {.settled = {}, .ended = [this](const std::string&) {
+    m_bus = compat::SessionBus::open(address, {.settled = {}, .failed = {}, .ended = [this] {
                                                    m_nameCall.reset();
                                                    m_object.reset();
                                                }});

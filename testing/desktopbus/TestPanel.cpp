@@ -164,6 +164,29 @@ std::string TestPanel::callMenu(const std::string& service, const char* member, 
     return error;
 }
 
+std::string TestPanel::callObject(const std::string& service, const char* path, const char* interface,
+                                  const char* member, const char* types, ...) {
+    va_list arguments;
+    va_start(arguments, types);
+    std::string error = call(service, path, interface, member, types, arguments);
+    va_end(arguments);
+    return error;
+}
+
+bool TestPanel::sendSignal(const std::string& destination, const char* path, const char* interface,
+                           const char* member, const char* types, ...) {
+    sd_bus_message* created = nullptr;
+    if (sd_bus_message_new_signal(m_bus, &created, path, interface, member) < 0)
+        return false;
+    const compat::BusMessage signal(created);
+    va_list arguments;
+    va_start(arguments, types);
+    const int appended = sd_bus_message_appendv(created, types, arguments);
+    va_end(arguments);
+    return appended >= 0 && sd_bus_message_set_destination(created, destination.c_str()) >= 0 &&
+           sd_bus_send(m_bus, created, nullptr) >= 0;
+}
+
 bool TestPanel::waitForItemSignal(const std::string& member, std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + kSignalLimit;
     while (m_signals[member] < count) {

@@ -48,6 +48,14 @@ public:
     // arguments of sd-bus `types`; the error's name, empty when it succeeded.
     std::string callItem(const std::string& service, const char* member, const char* types, ...);
     std::string callMenu(const std::string& service, const char* member, const char* types, ...);
+    // The same for a method of any object.
+    std::string callObject(const std::string& service, const char* path, const char* interface, const char* member,
+                           const char* types, ...);
+
+    // Sends a signal to `destination` alone, as any client of the bus may,
+    // whatever object it claims to come from; whether it was sent.
+    bool sendSignal(const std::string& destination, const char* path, const char* interface, const char* member,
+                    const char* types, ...);
 
     // Takes in messages until the item has sent `count` signals `member` in
     // all; whether it has.

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "compat/desktop/DesktopJournal.h"
 #include "compat/desktop/Menu.h"
+#include "compat/desktop/MessageBox.h"
 #include "compat/desktop/NotifyIcon.h"
 #include "compat/desktop/SimulatedInput.h"
 #include "compat/ipc/MessageWindow.h"
@@ -126,6 +128,18 @@ TEST_F(DesktopModel, AShownMenuDeliversThePickedCommandOnly) {
     EXPECT_TRUE(compat::menuItems(popup).empty());
     EXPECT_FALSE(compat::TrackPopupMenu(popup, 0, 1, 2, m_window));
     EXPECT_FALSE(compat::DestroyMenu(popup));
+}
+
+TEST_F(DesktopModel, MemoryKeepsTheLatestEventsAndTheFileKeepsThemAll) {
+    const std::size_t shown = compat::kKeptDesktopEvents + 5;
+    for (std::size_t box = 0; box < shown; ++box)
+        compat::MessageBox(0, std::to_string(box), "", compat::MB_OK);
+    const auto kept = compat::desktopEvents();
+    ASSERT_EQ(kept.size(), compat::kKeptDesktopEvents);
+    EXPECT_EQ(kept.front(), "message-box caption=\"\" text=\"5\" type=0");
+    EXPECT_EQ(kept.back(), "message-box caption=\"\" text=\"" + std::to_string(shown - 1) + "\" type=0");
+    const auto journal = readFile(m_scratch / "journal");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(journal.begin(), journal.end(), '\n')), shown);
 }
 
 }  // namespace
