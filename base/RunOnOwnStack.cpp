@@ -7,6 +7,8 @@
 #include <exception>
 #include <new>
 
+#include "base/SignalFreeThread.h"
+
 namespace ovix {
 namespace {
 
@@ -34,7 +36,11 @@ void runOnOwnStack(std::size_t stackBytes, const std::function<void()>& work) {
     const int sized = pthread_attr_setstacksize(&attributes, std::max(stackBytes, static_cast<std::size_t>(PTHREAD_STACK_MIN)));
     Job job{work, nullptr};
     pthread_t thread;
-    const int made = sized == 0 ? pthread_create(&thread, &attributes, runJob, &job) : sized;
+    int made = sized;
+    if (made == 0) {
+        const AllSignalsBlocked blocked;
+        made = pthread_create(&thread, &attributes, runJob, &job);
+    }
     pthread_attr_destroy(&attributes);
     if (made != 0)
         throw std::bad_alloc();

@@ -16,6 +16,7 @@
 #endif
 
 #include "base/FileText.h"
+#include "base/SignalFreeThread.h"
 
 namespace ovix {
 
@@ -63,7 +64,7 @@ WorkTeam::WorkTeam(unsigned helpers, Options options)
     m_threads.reserve(helpers);
     for (unsigned i = 0; i < helpers; ++i) {
         try {
-            m_threads.emplace_back([this, i] { serve(i + 1); });
+            m_threads.push_back(signalFreeThread([this, i] { serve(i + 1); }));
         } catch (const std::system_error&) {
             break;  // the threads that did start share the work
         }

@@ -1,6 +1,7 @@
 #include "base/RunOnOwnStack.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <stdexcept>
 
@@ -18,6 +19,13 @@ TEST(RunOnOwnStack, WorkRecursesBeyondAnOrdinaryStack) {
     int reached = 0;
     ovix::runOnOwnStack(std::size_t{512} << 20, [&] { reached = descend(kLevels); });
     EXPECT_EQ(reached, kLevels);
+}
+
+TEST(RunOnOwnStack, TheWorkRunsWithTheHostsSignalsBlocked) {
+    sigset_t inside;
+    ovix::runOnOwnStack(1 << 20, [&] { pthread_sigmask(SIG_SETMASK, nullptr, &inside); });
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGCHLD, SIGUSR1})
+        EXPECT_TRUE(sigismember(&inside, signal)) << signal;
 }
 
 TEST(RunOnOwnStack, AFailureOfTheWorkIsThrownToTheCaller) {

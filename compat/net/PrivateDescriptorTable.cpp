@@ -1,7 +1,6 @@
 #include "compat/net/PrivateDescriptorTable.h"
 
 #include <linux/close_range.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -11,26 +10,11 @@
 #include <system_error>
 #include <thread>
 
+#include "base/SignalFreeThread.h"
+
 namespace compat {
 
 namespace {
-
-// Every signal blocked on the calling thread while it lives; a thread
-// started meanwhile is born with them all blocked.
-class AllSignalsBlocked {
-public:
-    AllSignalsBlocked() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &m_previous);
-    }
-    ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
-    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
-private:
-    sigset_t m_previous;
-};
 
 // The thread that owns the table and starts the threads that share it.
 // Every signal is blocked on it from its start, and so on every thread it
@@ -41,10 +25,7 @@ private:
 class Starter {
 public:
     // Throws std::system_error when no thread can be started.
-    Starter() {
-        const AllSignalsBlocked blocked;
-        std::thread([this] { serve(); }).detach();
-    }
+    Starter() { ovix::signalFreeThread([this] { serve(); }).detach(); }
     Starter(const Starter&) = delete;
     Starter& operator=(const Starter&) = delete;
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/SignalFreeThread.h"
 #include "compat/system/TimeCriticalPriority.h"
 
 namespace ovix {
@@ -79,7 +80,7 @@ void ThreadThrottle::start() {
     m_running = true;
     m_sleep.reset();
     try {
-        m_thread = std::thread(&ThreadThrottle::run, this);
+        m_thread = signalFreeThread([this] { run(); });
     } catch (const std::system_error&) {
         m_running = false;
         throw std::runtime_error("error starting thread");

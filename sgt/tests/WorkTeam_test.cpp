@@ -1,6 +1,7 @@
 #include "sgt/WorkTeam.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "testing/ThreadSignalMask.h"
 
 namespace ovix {
 
@@ -44,21 +47,25 @@ TEST(WorkTeam, EveryPartRunsOnceForEveryTask) {
 TEST(WorkTeam, EveryHelperTakesPartsBesideTheCaller) {
     for (const auto spin : kSpins) {
         WorkTeam team(3, {.spin = spin, .crowded = [] { return false; }});
+        const std::thread::id caller = std::this_thread::get_id();
         for (int task = 0; task < 50; ++task) {
             std::mutex mutex;
             std::condition_variable started;
             std::size_t running = 0;
             std::set<std::thread::id> threads;
             bool together = true;
+            int helpersBlocking = 0;  // the host's signals never run on a helper
             team.run(4, [&](std::size_t) {
                 std::unique_lock lock(mutex);
                 ++running;
                 threads.insert(std::this_thread::get_id());
+                helpersBlocking += std::this_thread::get_id() != caller && testing::blocksHostSignals(gettid());
                 started.notify_all();
                 together = started.wait_for(lock, std::chrono::seconds(30), [&] { return running == 4; }) && together;
             });
             ASSERT_TRUE(together) << "spin " << spin.count() << " ns, task " << task;
             ASSERT_EQ(threads.size(), 4u) << "spin " << spin.count() << " ns, task " << task;
+            ASSERT_EQ(helpersBlocking, 3) << "spin " << spin.count() << " ns, task " << task;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "addon/core/server/AddonThreads.h"
 
+#include "base/SignalFreeThread.h"
 #include "compat/com/ModuleUsage.h"
 
 namespace ovix {
@@ -8,7 +9,7 @@ std::thread StartThread(std::unique_ptr<Thread> thread) {
     compat::pinModule();
     compat::moduleAddUse();
     try {
-        return std::thread([work = std::move(thread)]() mutable {
+        return signalFreeThread([work = std::move(thread)]() mutable {
             work->Run();
             work.reset();
             compat::moduleReleaseUse();

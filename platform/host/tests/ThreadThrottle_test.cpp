@@ -25,6 +25,7 @@
 #include "compat/system/tests/OwnPidNamespace.h"
 #include "testing/BlockedThread.h"
 #include "testing/FailureText.h"
+#include "testing/ThreadSignalMask.h"
 
 namespace ovix {
 
@@ -188,12 +189,16 @@ TEST(ThreadThrottle, RegisteringAnIdThatIsNoThreadOfThisProcessFailsAndChangesNo
 TEST(ThreadThrottle, StartingTwiceMakesOneThreadAndStopEndsIt) {
     std::atomic<int> percentage{0};
     ThreadThrottle throttle(percentage);
-    const auto threadsBefore = threadIdsOfThisProcess().size();
+    const auto before = threadIdsOfThisProcess();
+    const auto threadsBefore = before.size();
     EXPECT_FALSE(throttle.running());
     throttle.start();
     throttle.start();
     EXPECT_TRUE(throttle.running());
     EXPECT_EQ(threadIdsOfThisProcess().size(), threadsBefore + 1);
+    // The host's signals never run on it.
+    for (const pid_t started : ovix::testing::threadsStartedSince(before))
+        EXPECT_TRUE(ovix::testing::blocksHostSignals(started)) << started;
     throttle.stop();
     EXPECT_FALSE(throttle.running());
     EXPECT_EQ(threadIdsOfThisProcess().size(), threadsBefore);

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "compat/com/ComExports.h"
+#include "testing/BlockedThread.h"
 #include "testing/ScratchFolder.h"
+#include "testing/ThreadSignalMask.h"
 
 namespace ovix {
 
@@ -44,9 +46,15 @@ TEST(AddonThreadsTest, RunningThreadsHoldAndPinTheModule) {
     EXPECT_EQ(canUnload(), compat::S_OK);
     int pipe[2];
     ASSERT_EQ(pipe2(pipe, O_CLOEXEC), 0);
+    const auto before = ovix::testing::threadIdsOfThisProcess();
     start(pipe[0]);
     start(pipe[0]);
     EXPECT_EQ(canUnload(), compat::S_FALSE);
+    // The browser's signals never run on them.
+    const auto started = ovix::testing::threadsStartedSince(before);
+    EXPECT_EQ(started.size(), 2u);
+    for (const pid_t thread : started)
+        EXPECT_TRUE(ovix::testing::blocksHostSignals(thread)) << thread;
     dlclose(handle);
     EXPECT_TRUE(mapped(busy));
 
