@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <chrono>
+
 #include "base/RegularFile.h"
 #include "platform/history/HistoryStoreWatch.h"
 
@@ -10,6 +12,11 @@ namespace ovix {
 namespace {
 
 constexpr int kAttempts = 5;
+// A spoiled read is always made once more, as a browser that wrote a visit
+// meanwhile asks; no later attempt starts this long after the first began, so
+// a store that takes about as long to read as its browser leaves between two
+// checkpoints is given up instead of read again and again.
+constexpr std::chrono::milliseconds kRetryWindow{1000};
 
 enum class Attempt { Read, Failed, Changed };
 
@@ -61,12 +68,13 @@ Attempt attemptRead(const HistoryStore& store, const SnapshotFolders& folders, B
 bool readHistoryStore(const HistoryStore& store, const SnapshotFolders& folders, BrowserVisitSink& sink,
                       const CopyObserver& afterCopy) {
     const std::size_t mark = sink.size();
+    const auto start = std::chrono::steady_clock::now();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const Attempt result = attemptRead(store, folders, sink, mark, afterCopy);
         if (result == Attempt::Read)
             return true;
         sink.truncate(mark);
-        if (result == Attempt::Failed)
+        if (result == Attempt::Failed || (attempt > 0 && std::chrono::steady_clock::now() - start >= kRetryWindow))
             return false;
     }
     return false;

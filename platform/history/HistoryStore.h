@@ -13,7 +13,8 @@
 // until it was taken in a way that can spoil it (HistoryStoreWatch: a log
 // that only grew has not), and rows read in place only when the database did
 // not change from the start until the last was read. A read that a change
-// spoils is dropped from the sink and made again, five times at most.
+// spoils is dropped from the sink and made again: once whatever it took, then
+// while a second has not passed since the first began, five times at most.
 //
 // Thread safety: calls may run on several threads at once, each with its own
 // sink.
