@@ -45,13 +45,13 @@ LoopbackHttpServer::LoopbackHttpServer() : m_listener(socket(AF_INET, SOCK_STREA
 LoopbackHttpServer::~LoopbackHttpServer() {
     m_stop.set();
     m_acceptor.join();
-    std::vector<std::thread> connections;
+    std::vector<Connection> connections;
     {
         std::lock_guard lock(m_lock);
         connections.swap(m_connections);
     }
     for (auto& connection : connections)
-        connection.join();
+        connection.thread.join();
 }
 
 std::string LoopbackHttpServer::url(std::string_view target) const {
@@ -96,7 +96,18 @@ void LoopbackHttpServer::acceptLoop() {
         if (!connection)
             continue;
         std::lock_guard lock(m_lock);
-        m_connections.emplace_back([this, fd = connection.release()] { serve(UniqueFd(fd)); });
+        std::erase_if(m_connections, [](Connection& served) {
+            if (!*served.done)
+                return false;
+            served.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_connections.push_back({std::thread([this, done, fd = connection.release()] {
+                                     serve(UniqueFd(fd));
+                                     *done = true;
+                                 }),
+                                 done});
     }
 }
 

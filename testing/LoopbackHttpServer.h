@@ -5,8 +5,10 @@
 // its target (404 when none) and the connection closed. Replies may be
 // changed while it runs; any thread may call it.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -63,7 +65,14 @@ private:
     mutable std::mutex m_lock;
     std::map<std::string, Reply> m_replies;
     std::vector<std::string> m_requests;
-    std::vector<std::thread> m_connections;
+    // A thread per connection; each says when it is done, so that the next
+    // accept joins it and a long run keeps no more threads than it serves at
+    // once.
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Connection> m_connections;
     std::thread m_acceptor;
 };
 
