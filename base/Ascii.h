@@ -28,6 +28,15 @@ constexpr int asciiHexValue(char c) {
     return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
+// `text` without the spaces and tabs at either end.
+constexpr std::string_view trimAsciiBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 constexpr char asciiToLower(char c) {
     return isAsciiUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }

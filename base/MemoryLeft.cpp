@@ -9,7 +9,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "base/Ascii.h"
 #include "base/FileText.h"
 
 namespace ovix {
@@ -44,6 +46,33 @@ ProcessSize processSize() {
     return {pages[0] * page, pages[5] * page};
 }
 
+// The figure of a field of /proc/meminfo, in bytes: any field but the first,
+// which no line end comes before. The file gives sizes in kB.
+std::optional<std::uint64_t> meminfoBytes(std::string_view meminfo, std::string_view field) {
+    const std::string label = '\n' + std::string(field) + ':';
+    const std::size_t at = meminfo.find(label);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view figure = trimAsciiBlanks(meminfo.substr(at + label.size()));
+    std::uint64_t kilobytes = 0;
+    if (std::from_chars(figure.data(), figure.data() + figure.size(), kilobytes).ec != std::errc())
+        return std::nullopt;
+    return kilobytes * 1024;
+}
+
+// The memory the machine can give without taking it from other processes:
+// what the kernel counts as available (free, or reclaimable from caches) and
+// free swap. Without /proc, free memory alone counts.
+std::uint64_t machineMemoryLeft() {
+    struct sysinfo figures {};
+    if (sysinfo(&figures) != 0)
+        return kUnbounded;
+    std::uint64_t memory = std::uint64_t{figures.freeram} * figures.mem_unit;
+    if (const std::optional<std::string> meminfo = readFileText("/proc/meminfo"))
+        memory = meminfoBytes(*meminfo, "MemAvailable").value_or(memory);
+    return memory + std::uint64_t{figures.freeswap} * figures.mem_unit;
+}
+
 // What the soft limit of `resource` leaves above `used`.
 std::uint64_t leftUnder(decltype(RLIMIT_AS) resource, std::uint64_t used) {
     rlimit limit{};
@@ -55,12 +84,8 @@ std::uint64_t leftUnder(decltype(RLIMIT_AS) resource, std::uint64_t used) {
 }  // namespace
 
 std::uint64_t memoryLeftToProcess() {
-    std::uint64_t machine = kUnbounded;
-    struct sysinfo figures {};
-    if (sysinfo(&figures) == 0)
-        machine = (std::uint64_t{figures.totalram} + figures.totalswap) * figures.mem_unit;
     const ProcessSize size = processSize();
-    return std::min({machine, leftUnder(RLIMIT_AS, size.mapped), leftUnder(RLIMIT_DATA, size.data)});
+    return std::min({machineMemoryLeft(), leftUnder(RLIMIT_AS, size.mapped), leftUnder(RLIMIT_DATA, size.data)});
 }
 
 }  // namespace ovix

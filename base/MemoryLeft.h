@@ -1,9 +1,10 @@
 #pragma once
 // How much more memory the process may take, for a reader that holds a count
 // from outside against what the count would cost before it commits memory to
-// it: at most the machine's memory and swap, and no more than the process's
-// limits on its address space (RLIMIT_AS) and on its data (RLIMIT_DATA) leave
-// above what it holds already. Safe from any thread.
+// it: at most what the machine has available now (the memory the kernel can
+// give without swapping, MemAvailable, and free swap), and no more than the
+// process's limits on its address space (RLIMIT_AS) and on its data
+// (RLIMIT_DATA) leave above what it holds already. Safe from any thread.
 
 #include <cstdint>
 

@@ -342,10 +342,15 @@ bool registerDestructors(PyObject* module) {
 
 // The body of X_swigregister, "SWIG_TypeNewClientData(type,
 // SWIG_NewClientData(class)); return SWIG_Py_Void();", becomes one call of
-// registerClass, which returns from the row when it fails.
+// registerClass, which returns from the row when it fails: one statement,
+// whatever surrounds it.
 #undef SWIG_NewClientData
 #define SWIG_NewClientData(object) (object)
-#define SWIG_TypeNewClientData(type, object) if (!ovix::py::registerClass(type, object, __func__)) return nullptr
+#define SWIG_TypeNewClientData(type, object)                  \
+    do {                                                      \
+        if (!ovix::py::registerClass(type, object, __func__)) \
+            return nullptr;                                   \
+    } while (false)
 #undef SWIG_NewPointerObj
 #define SWIG_NewPointerObj(pointer, type, flags) ovix::py::newPointerObject(pointer, type, flags)
 #undef SWIG_InternalNewPointerObj

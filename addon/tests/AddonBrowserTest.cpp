@@ -1,13 +1,13 @@
 #include "addon/tests/AddonBrowserTest.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <stdexcept>
 
 #include "addon/browser/AddonClassIds.h"
 #include "compat/browser/SimulatedInput.h"
 #include "compat/store/RegistryKey.h"
+#include "testing/RuntimeFolderTest.h"
 #include "testing/browser/LoadedPage.h"
 
 namespace ovix::testing {
@@ -24,10 +24,8 @@ std::string AddonBrowser::configText(const std::vector<std::pair<std::string, st
 void AddonBrowser::start(bool ownFolders) {
     if (ownFolders) {
         fs::create_directories(m_folders / "config");
-        fs::create_directories(m_folders / "run");
-        chmod((m_folders / "run").c_str(), 0700);
         setenv("XDG_CONFIG_HOME", (m_folders / "config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_folders / "run").c_str(), 1);
+        useRuntimeFolder(m_folders / "run");
     }
     compat::testing::forgetDeclaredPages();
     compat::activateOtherApplication();

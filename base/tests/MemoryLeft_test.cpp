@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+
+#include "testing/MachineMemory.h"
 
 namespace {
 
@@ -21,14 +23,16 @@ std::uint64_t inUse(decltype(RLIMIT_AS) resource) {
     return pages[resource == RLIMIT_AS ? 0 : 5] * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Never more than the machine has, and no more than either limit leaves when
-// it is set a little above what the process holds.
-TEST(MemoryLeft, IsHeldToTheMachineAndToEachLimitOfTheProcess) {
-    struct sysinfo machine {};
-    ASSERT_EQ(sysinfo(&machine), 0);
+// Never more than the machine has available (which other processes change
+// meanwhile: the larger of the figures before and after counts), and no more
+// than either limit leaves when it is set a little above what the process
+// holds.
+TEST(MemoryLeft, IsHeldToWhatTheMachineHasAvailableAndToEachLimitOfTheProcess) {
+    const std::uint64_t before = ovix::testing::machineMemoryAvailable();
     const std::uint64_t left = ovix::memoryLeftToProcess();
+    const std::uint64_t after = ovix::testing::machineMemoryAvailable();
     EXPECT_GT(left, kSlack);
-    EXPECT_LE(left, (std::uint64_t{machine.totalram} + machine.totalswap) * machine.mem_unit);
+    EXPECT_LE(left, std::max(before, after) + kSlack);
 
     for (const auto resource : {RLIMIT_AS, RLIMIT_DATA}) {
         rlimit saved{};

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/Ascii.h"
 #include "compat/net/PrivateDescriptorTable.h"
 
 namespace compat {
@@ -43,13 +44,6 @@ curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
     return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Whether the header block just ended declares one body length at most: the
 // values of its Content-Length headers, those of a list each, all the same.
 bool oneBodyLength(CURL* h) {
@@ -60,7 +54,7 @@ bool oneBodyLength(CURL* h) {
         std::string_view list = header->value;
         for (;;) {
             const auto comma = list.find(',');
-            const auto value = trimBlanks(list.substr(0, comma));
+            const auto value = ovix::trimAsciiBlanks(list.substr(0, comma));
             if (!declared)
                 declared = value;
             else if (value != *declared)

@@ -3,7 +3,6 @@
 // COM mode, one that cannot leaves it starting the application itself.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "launcher/TrayCommands.h"
 #include "launcher/TrayLauncherParts.h"
 #include "launcher/protocol/ThreadProtocol.h"
+#include "testing/RuntimeFolderTest.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix {
@@ -51,10 +51,9 @@ private:
 class ComMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"run", "config", "app", "tmp"})
+        for (const char* folder : {"config", "app", "tmp"})
             fs::create_directories(m_scratch / folder);
-        chmod((m_scratch / "run").c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
+        ovix::testing::useRuntimeFolder(m_scratch / "run");
         setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
         setenv("TMPDIR", (m_scratch / "tmp").c_str(), 1);
         // An application the launcher could start, which records if it is.

@@ -4,7 +4,6 @@
 #include "launcher/MorvaneLaunch.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <thread>
@@ -16,6 +15,7 @@
 #include "launcher/LauncherRegistry.h"
 #include "launcher/TrayCommands.h"
 #include "launcher/protocol/ThreadProtocol.h"
+#include "testing/RuntimeFolderTest.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix {
@@ -77,11 +77,9 @@ public:
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
+        ovix::testing::useRuntimeFolder(m_scratch / "run");
         setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
         std::filesystem::create_directories(m_scratch / "app");
-        std::filesystem::create_directories(m_scratch / "run");
-        chmod((m_scratch / "run").c_str(), 0700);
         m_state.launcherPath = m_scratch / "app" / "MorvaneLaunch.exe";
     }
 

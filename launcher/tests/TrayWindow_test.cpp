@@ -5,7 +5,6 @@
 #include "launcher/TrayWindow.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +27,7 @@
 #include "launcher/TrayCommands.h"
 #include "launcher/protocol/ThreadProtocol.h"
 #include "testing/QueueListener.h"
+#include "testing/RuntimeFolderTest.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix {
@@ -61,10 +61,9 @@ bool sawQuit(QueueListener& listener) {
 class TrayWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"run", "config", "app", "bin", "tmp"})
+        for (const char* folder : {"config", "app", "bin", "tmp"})
             fs::create_directories(m_scratch / folder);
-        chmod((m_scratch / "run").c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
+        ovix::testing::useRuntimeFolder(m_scratch / "run");
         setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
         setenv("TMPDIR", (m_scratch / "tmp").c_str(), 1);
         setenv("PATH", ((m_scratch / "bin").string() + ":/usr/bin:/bin").c_str(), 1);

@@ -1,16 +1,10 @@
 #include "platform/history/GeckoProfileList.h"
 
+#include "base/IniLines.h"
+
 namespace ovix {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r";
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 struct ProfileSection {
     std::string_view path;
@@ -27,30 +21,20 @@ struct ProfileSection {
 
 std::vector<std::string> listedGeckoProfiles(std::string_view profilesIni) {
     std::vector<std::string> folders;
+    IniLines lines(profilesIni);
     bool inProfile = false;
     ProfileSection section;
-    while (!profilesIni.empty()) {
-        const std::size_t end = profilesIni.find('\n');
-        const std::string_view line = trimmed(profilesIni.substr(0, end));
-        profilesIni.remove_prefix(end == std::string_view::npos ? profilesIni.size() : end + 1);
-        if (line.empty() || line.front() == ';' || line.front() == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
+    while (const auto line = lines.next()) {
+        if (line->isHeader) {
             if (inProfile)
                 section.addTo(folders);
-            inProfile = line.starts_with("[Profile");
+            inProfile = line->section && line->section->starts_with("Profile");
             section = {};
-            continue;
+        } else if (inProfile && line->key == "Path") {
+            section.path = line->value;
+        } else if (inProfile && line->key == "IsRelative") {
+            section.relative = line->value == "1";
         }
-        const std::size_t equals = line.find('=');
-        if (!inProfile || equals == std::string_view::npos)
-            continue;
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
-        if (key == "Path")
-            section.path = value;
-        else if (key == "IsRelative")
-            section.relative = value == "1";
     }
     if (inProfile)
         section.addTo(folders);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
@@ -14,11 +16,13 @@
 #include "testing/BoundedChild.h"
 #include "testing/DocVecFiles.h"
 #include "testing/FailureText.h"
+#include "testing/MachineMemory.h"
 
 namespace ovix {
 
 namespace {
 
+using ovix::testing::machineMemoryAvailable;
 using ovix::testing::outcomeInChild;
 using ovix::testing::readFile;
 using ovix::testing::ScratchFolder;
@@ -215,6 +219,39 @@ TYPED_TEST(GraphFileTest, HostileFilesAreRefusedBeforeTheyCostAnything) {
     EXPECT_EQ(refused.substr(0, refused.find(" more than")),
               "graph file " + path + ": has the row count " + std::to_string(INT_MAX) + ", whose rows would take " +
                   std::to_string(cost) + " bytes,");
+}
+
+// A row count that the machine's memory and swap would hold but what it has
+// available would not (the rest is in use) is refused before its rows are
+// made. The child may map a little more than is available but less than the
+// rows' cost, so that a reader held to the machine's total meets that limit
+// first and quotes it.
+TYPED_TEST(GraphFileTest, ARowCountIsHeldToTheMemoryAvailable) {
+    struct sysinfo machine {};
+    ASSERT_EQ(sysinfo(&machine), 0);
+    const std::uint64_t total = (std::uint64_t{machine.totalram} + machine.totalswap) * machine.mem_unit;
+    const std::uint64_t rowBytes = sizeof(typename LaPlacian<TypeParam>::Row);
+    const std::uint64_t n = std::min<std::uint64_t>(INT_MAX, total / rowBytes);
+    const std::uint64_t cost = n * rowBytes;
+    const std::uint64_t available = machineMemoryAvailable();
+    constexpr std::uint64_t kSlack = std::uint64_t{64} << 20;
+    if (cost < available + 4 * kSlack)
+        GTEST_SKIP() << "this machine has memory available for " << n << " empty rows";
+
+    const std::string path = this->folder.file("rows");
+    writeFile(path, std::to_string(n) + "\n0\n");
+    const std::string outcome = outcomeInChild(
+        [&] {
+            LaPlacian<TypeParam> graph(1, 0, 1);
+            graph.readGraphText(path.c_str());
+            return "read " + std::to_string(graph.rowCount()) + " rows";
+        },
+        {.memoryBytes = static_cast<std::size_t>(available + (cost - available) / 2)});
+    const std::string refused = "graph file " + path + ": has the row count " + std::to_string(n) +
+                                ", whose rows would take " + std::to_string(cost) + " bytes, more than the ";
+    ASSERT_EQ(outcome.substr(0, refused.size()), refused);
+    const std::uint64_t quoted = std::stoull(outcome.substr(refused.size()));
+    EXPECT_LE(quoted, std::max(available, machineMemoryAvailable()) + kSlack) << outcome;
 }
 
 TYPED_TEST(GraphFileTest, WritingNeedsRowsAndAFile) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "compat/system/Process.h"
 #include "compat/system/ProcessList.h"
 #include "launcher/LauncherRegistry.h"
+#include "testing/RuntimeFolderTest.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix::testing {
@@ -35,10 +35,9 @@ protected:
 
     void SetUp() override {
         namespace fs = std::filesystem;
-        for (const char* folder : {"run", "config", "app", "bin", "tmp"})
+        for (const char* folder : {"config", "app", "bin", "tmp"})
             fs::create_directories(m_scratch / folder);
-        chmod((m_scratch / "run").c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
+        useRuntimeFolder(m_scratch / "run");
         setenv("XDG_CONFIG_HOME", (m_scratch / "config").c_str(), 1);
         setenv("TMPDIR", (m_scratch / "tmp").c_str(), 1);
         setenv("OVIX_DESKTOP_JOURNAL", journal().c_str(), 1);

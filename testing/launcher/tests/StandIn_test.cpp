@@ -2,7 +2,6 @@
 // main thread.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "compat/system/Process.h"
 #include "launcher/ThreadMessageDecoder.h"
 #include "launcher/protocol/ThreadProtocol.h"
+#include "testing/RuntimeFolderTest.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix {
@@ -26,9 +26,7 @@ using ovix::testing::readFile;
 class StandIn : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(m_scratch / "run");
-        chmod((m_scratch / "run").c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", (m_scratch / "run").c_str(), 1);
+        ovix::testing::useRuntimeFolder(m_scratch / "run");
         ASSERT_TRUE(compat::ensureMessageQueue());
     }
 
