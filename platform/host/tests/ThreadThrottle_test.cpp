@@ -198,7 +198,7 @@ TEST(ThreadThrottle, StartingTwiceMakesOneThreadAndStopEndsIt) {
     EXPECT_EQ(threadIdsOfThisProcess().size(), threadsBefore + 1);
     // The host's signals never run on it.
     for (const pid_t started : ovix::testing::threadsStartedSince(before))
-        EXPECT_TRUE(ovix::testing::blocksHostSignals(started)) << started;
+        EXPECT_TRUE(ovix::testing::hasSignalFreeMask(started)) << started;
     throttle.stop();
     EXPECT_FALSE(throttle.running());
     EXPECT_EQ(threadIdsOfThisProcess().size(), threadsBefore);

@@ -54,7 +54,7 @@ TEST(AddonThreadsTest, RunningThreadsHoldAndPinTheModule) {
     const auto started = ovix::testing::threadsStartedSince(before);
     EXPECT_EQ(started.size(), 2u);
     for (const pid_t thread : started)
-        EXPECT_TRUE(ovix::testing::blocksHostSignals(thread)) << thread;
+        EXPECT_TRUE(ovix::testing::hasSignalFreeMask(thread)) << thread;
     dlclose(handle);
     EXPECT_TRUE(mapped(busy));
 
