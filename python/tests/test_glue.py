@@ -152,7 +152,8 @@ def test_slices_select_what_they_select_in_a_python_list():
 def test_lists_changed_and_destroyed_as_the_process_exits():
     # A native exit handler registered before the module is loaded runs after
     # the module's own exit work, as a thread of a host that exits may still
-    # run: a list changed and destroyed there finds what counts its changes.
+    # run: a list changed (before and) there, then destroyed, finds what
+    # counts its changes.
     result = run_isolated("""
         import ctypes
         libc = ctypes.CDLL(None)
@@ -166,7 +167,8 @@ def test_lists_changed_and_destroyed_as_the_process_exits():
 
         libc.__cxa_atexit(at_exit, None, None)
         import ovix
-        kept.append(ovix.stdstrlist(['a', 'b']))
+        kept.append(ovix.stdstrlist(['a', 'b', 'c']))
+        kept[0].pop_front()
         libc.exit(0)
     """, timeout=60)
     assert result.returncode == 0, result.stderr
