@@ -152,8 +152,8 @@ def test_slices_select_what_they_select_in_a_python_list():
 def test_lists_changed_and_destroyed_as_the_process_exits():
     # A native exit handler registered before the module is loaded runs after
     # the module's own exit work, as a thread of a host that exits may still
-    # run: a list changed (before and) there, then destroyed, finds what
-    # counts its changes.
+    # run: a list changed (before and) there, then destroyed, finds what its
+    # rows keep (the marks of objects in use, the counts of changes).
     result = run_isolated("""
         import ctypes
         libc = ctypes.CDLL(None)
