@@ -15,7 +15,8 @@ namespace ovix::testing {
 // True when thread `tid` of this process blocks SIGTERM, SIGINT, SIGHUP,
 // SIGQUIT, SIGPIPE, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2 and the first
 // real-time signal, and none of SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP and
-// SIGSYS.
+// SIGSYS. The C library starts a thread with every signal blocked and gives
+// it its own mask just before its body runs: ask once the thread runs it.
 inline bool hasSignalFreeMask(pid_t tid) {
     std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
     std::string line;
