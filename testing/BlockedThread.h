@@ -39,11 +39,9 @@ inline std::vector<pid_t> threadsStartedSince(const std::set<pid_t>& before) {
 // Whether thread `tid` of process `pid` is blocked in system call `number`
 // (SYS_read, SYS_poll, ...) now.
 inline bool inSystemCall(pid_t pid, pid_t tid, long number) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall";
     long current = -1;
-    return static_cast<bool>(std::ifstream("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) +
-                                           "/syscall") >>
-                             current) &&
-           current == number;
+    return static_cast<bool>(std::ifstream(path) >> current) && current == number;
 }
 
 // The same for thread `tid` of this process.

@@ -81,8 +81,8 @@ bool runInPrivateDescriptorTable(const std::function<void()>& work) {
     // been forked while another thread was still making the starter, whose
     // making it would wait for in vain: it is refused before it looks.
     const pid_t self = getpid();
-    pid_t asked = 0;
-    if (!g_tableProcess.compare_exchange_strong(asked, self) && asked != self)
+    pid_t owner = 0;
+    if (!g_tableProcess.compare_exchange_strong(owner, self) && owner != self)
         return false;
     std::optional<std::thread> thread;
     try {

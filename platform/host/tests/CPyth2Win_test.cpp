@@ -300,8 +300,8 @@ std::string afterSetting(CPyth2Win& platform, Pyth2PlatformThreadPriority priori
            policies[static_cast<int>(scheduling->policy)] + " " + std::to_string(scheduling->nice);
 }
 
-// The nice value that the tests start at, which the low classes keep: the
-// tests may run under `nice`, and a thread never has to raise it to leave them.
+// The calling thread's nice value, 0 at the least: what the low classes keep
+// (the tests may run under `nice`).
 int startingNice() {
     const auto scheduling = compat::currentThreadScheduling();
     return scheduling ? std::max(scheduling->nice, 0) : 0;
