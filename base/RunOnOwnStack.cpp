@@ -38,7 +38,7 @@ void runOnOwnStack(std::size_t stackBytes, const std::function<void()>& work) {
     pthread_t thread;
     int made = sized;
     if (made == 0) {
-        const AllSignalsBlocked blocked;
+        const HostSignalsBlocked blocked;
         made = pthread_create(&thread, &attributes, runJob, &job);
     }
     pthread_attr_destroy(&attributes);

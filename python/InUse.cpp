@@ -10,22 +10,27 @@ namespace ovix::py {
 namespace {
 
 // One entry per mark: as many as rows run at once, so a short list. Guarded
-// by the interpreter lock.
-std::vector<const void*> g_marks;
+// by the interpreter lock. Made once and never destroyed: a thread may run a
+// row while the process exits.
+std::vector<const void*>& marks() {
+    static auto* const kMarks = new std::vector<const void*>;
+    return *kMarks;
+}
 
 }  // namespace
 
 InUse::~InUse() {
     if (!m_object)
         return;
-    const auto mark = std::find(g_marks.begin(), g_marks.end(), m_object);
-    *mark = g_marks.back();
-    g_marks.pop_back();
+    auto& all = marks();
+    const auto mark = std::find(all.begin(), all.end(), m_object);
+    *mark = all.back();
+    all.pop_back();
 }
 
 bool InUse::mark(const void* object) noexcept {
     try {
-        g_marks.push_back(object);
+        marks().push_back(object);
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
         return false;
@@ -35,7 +40,8 @@ bool InUse::mark(const void* object) noexcept {
 }
 
 bool InUse::isMarked(const void* object) {
-    return std::find(g_marks.begin(), g_marks.end(), object) != g_marks.end();
+    const auto& all = marks();
+    return std::find(all.begin(), all.end(), object) != all.end();
 }
 
 }  // namespace ovix::py

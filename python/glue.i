@@ -57,20 +57,25 @@ using StringList = std::list<std::string>;
 // How often each list has run a row that may remove elements: an iterator
 // looks for its element again only after such a row. A list is forgotten when
 // it is destroyed, which its iterators' loans hold off. Guarded by the
-// interpreter lock.
-std::unordered_map<const StringList*, std::uint64_t> g_listChanges;
+// interpreter lock. Made once and never destroyed: a thread may change or
+// destroy a list while the process exits.
+std::unordered_map<const StringList*, std::uint64_t>& listChanges() {
+    static auto* const kChanges = new std::unordered_map<const StringList*, std::uint64_t>;
+    return *kChanges;
+}
 
 std::uint64_t changesOf(const StringList* list) {
-    const auto found = g_listChanges.find(list);
-    return found == g_listChanges.end() ? 0 : found->second;
+    const auto& changes = listChanges();
+    const auto found = changes.find(list);
+    return found == changes.end() ? 0 : found->second;
 }
 
 void noteChange(const StringList* list) {
-    ++g_listChanges[list];
+    ++listChanges()[list];
 }
 
 void forgetList(const StringList* list) {
-    g_listChanges.erase(list);
+    listChanges().erase(list);
 }
 
 // --- Sizes -------------------------------------------------------------------

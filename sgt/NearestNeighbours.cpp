@@ -9,10 +9,10 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 
+#include "base/SignalFreeThread.h"
 #include "sgt/InvertedIndex.h"
 #include "sgt/MappedArray.h"
 #include "sgt/NeighbourHeaps.h"
@@ -208,19 +208,7 @@ std::vector<SimilarityPair> nearestNeighbours(std::span<const DocEntries> docs, 
         }
     };
 
-    std::vector<std::thread> helpers;
-    const unsigned count = threadCount(threads, n);
-    helpers.reserve(count - 1);
-    for (unsigned t = 1; t < count; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // the threads that did start share the rows
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    runOnThreads(threadCount(threads, n), work);  // the threads that start share the rows
     if (failure)
         std::rethrow_exception(failure);
     heaps.sortRows();

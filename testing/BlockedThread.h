@@ -1,10 +1,12 @@
 #pragma once
-// The threads of this process, and whether one sits blocked in a given
-// system call, for tests that must act only once another thread waits: the
-// kernel tells it in /proc/self/task/TID/syscall, whose first field is the
-// number of the call the thread is blocked in ("running" while it runs).
+// The threads of this process, and whether one of them (or of another
+// process) sits blocked in a given system call, for tests that must act only
+// once another thread waits: the kernel tells it in
+// /proc/PID/task/TID/syscall, whose first field is the number of the call the
+// thread is blocked in ("running" while it runs).
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,12 +36,17 @@ inline std::vector<pid_t> threadsStartedSince(const std::set<pid_t>& before) {
     return started;
 }
 
-// Whether thread `tid` is blocked in system call `number` (SYS_read,
-// SYS_poll, ...) now.
-inline bool inSystemCall(pid_t tid, long number) {
+// Whether thread `tid` of process `pid` is blocked in system call `number`
+// (SYS_read, SYS_poll, ...) now.
+inline bool inSystemCall(pid_t pid, pid_t tid, long number) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/syscall";
     long current = -1;
-    return static_cast<bool>(std::ifstream("/proc/self/task/" + std::to_string(tid) + "/syscall") >> current) &&
-           current == number;
+    return static_cast<bool>(std::ifstream(path) >> current) && current == number;
+}
+
+// The same for thread `tid` of this process.
+inline bool inSystemCall(pid_t tid, long number) {
+    return inSystemCall(getpid(), tid, number);
 }
 
 // Waits until thread `tid` is blocked in system call `number`; false when it

@@ -14,12 +14,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "base/UniqueFd.h"
+#include "testing/BlockedThread.h"
 
 namespace ovix::testing {
 
@@ -79,11 +78,7 @@ public:
     void kill() { ::kill(m_pid, SIGKILL); }
 
     // Whether the child, single-threaded, sits blocked in system call `number` now.
-    bool blockedIn(long number) const {
-        long current = -1;
-        return static_cast<bool>(std::ifstream("/proc/" + std::to_string(m_pid) + "/syscall") >> current) &&
-               current == number;
-    }
+    bool blockedIn(long number) const { return inSystemCall(m_pid, m_pid, number); }
 
 private:
     // Nothing the child runs may unwind into the test that forked it.

@@ -135,7 +135,8 @@ TEST_F(ClassifierWrapperTest, ALogFileThatCannotBeOpenedLeavesTheLogOnStandardEr
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
-// What has reached the other side of a terminal, up to `expected`.
+// What has reached the other side of a terminal, up to `expected`, or all
+// of it once no one holds the terminal's side open.
 std::string shownUpTo(int terminal, const std::string& expected) {
     std::string shown;
     char buffer[256];
@@ -165,8 +166,9 @@ TEST_F(ClassifierWrapperTest, ALogGoesToAFileOrADeviceNotToAFifoSocketOrFolder) 
     ASSERT_EQ(grantpt(terminal.get()), 0);
     ASSERT_EQ(unlockpt(terminal.get()), 0);
     const std::string terminalPath = ptsname(terminal.get());
-    // Held open, so that what the child logged stays to be read.
-    const UniqueFd terminalSide(open(terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    // Held open while the children log, so that what they logged stays to be
+    // read.
+    UniqueFd terminalSide(open(terminalPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
 
     const std::string refused = " is neither a regular file nor a character device";
     const std::pair<std::string, std::string> cases[] = {
@@ -185,6 +187,9 @@ TEST_F(ClassifierWrapperTest, ALogGoesToAFileOrADeviceNotToAFifoSocketOrFolder) 
         EXPECT_EQ(got, outcome) << path;
         terminalLogged = terminalLogged || (path == terminalPath && got == "logged");
     }
+    // Closed before reading: a line that never came ends the read instead of
+    // waiting for it.
+    terminalSide.reset();
     if (terminalLogged) {
         const std::string shown = shownUpTo(terminal.get(), ": cleaned up Classifier");
         EXPECT_NE(shown.find(": cleaned up Classifier"), std::string::npos) << shown;

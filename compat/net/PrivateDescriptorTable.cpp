@@ -3,6 +3,7 @@
 #include <linux/close_range.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,11 +30,8 @@ public:
     Starter(const Starter&) = delete;
     Starter& operator=(const Starter&) = delete;
 
-    // A thread of the table running `work`; none when it cannot be had. A
-    // child forked from this process has no starter thread: it gets none.
+    // A thread of the table running `work`; none when it cannot be had.
     std::optional<std::thread> start(const std::function<void()>& work) {
-        if (getpid() != m_process)
-            return std::nullopt;
         Order order{work};
         std::unique_lock lock(m_lock);
         m_orders.push_back(&order);
@@ -71,12 +69,21 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;  // an order came, or was served
     std::deque<Order*> m_orders;
-    const pid_t m_process = getpid();
 };
+
+// The process that first asked for the table, which the starter serves.
+std::atomic<pid_t> g_tableProcess{0};
 
 }  // namespace
 
 bool runInPrivateDescriptorTable(const std::function<void()>& work) {
+    // A child forked from that process has no starter thread, and may have
+    // been forked while another thread was still making the starter, whose
+    // making it would wait for in vain: it is refused before it looks.
+    const pid_t self = getpid();
+    pid_t owner = 0;
+    if (!g_tableProcess.compare_exchange_strong(owner, self) && owner != self)
+        return false;
     std::optional<std::thread> thread;
     try {
         static Starter& starter = *new Starter;

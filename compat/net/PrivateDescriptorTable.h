@@ -20,7 +20,7 @@ namespace compat {
 // Runs `work`, which must not throw, on a new thread of the private table and
 // waits for it to end. False, with nothing run, when no such thread can be
 // had (a kernel without CLOSE_RANGE_UNSHARE, no thread left, a child forked
-// after the table was made).
+// from a process that had asked for the table, even while it was being made).
 bool runInPrivateDescriptorTable(const std::function<void()>& work);
 
 }  // namespace compat

@@ -126,8 +126,9 @@ std::optional<Process> Process::start(const ProcessStart& request) {
     pid_t pid;
     int forkError;
     {
-        // No handler of this process may run in the child before its exec.
-        const ovix::AllSignalsBlocked blocked;
+        // No handler of this process, but that of a fault the child raises
+        // itself, may run in the child before its exec.
+        const ovix::HostSignalsBlocked blocked;
         pid = fork();
         // The child never returns from runChild: it ends by exec or _exit, and
         // no destructor runs there.

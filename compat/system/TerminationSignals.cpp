@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/SignalFreeThread.h"
 #include "base/UniqueFd.h"
 
 namespace compat {
@@ -32,8 +33,9 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : m_on
         pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
         return;
     }
-    // The listening thread owns the descriptor and closes it as it ends.
-    m_thread = std::thread([this, descriptor = std::move(descriptor)] { listen(descriptor.get()); });
+    // The listening thread owns the descriptor and closes it as it ends; the
+    // process's other signals never run there.
+    m_thread = ovix::signalFreeThread([this, descriptor = std::move(descriptor)] { listen(descriptor.get()); });
 }
 
 TerminationSignals::~TerminationSignals() {

@@ -14,7 +14,8 @@ namespace compat {
 class TerminationSignals {
 public:
     // Blocks the signals in the calling thread, which every thread it starts
-    // afterwards inherits, and calls `onSignal` with each one that arrives.
+    // afterwards inherits, and calls `onSignal` with each one that arrives,
+    // on a thread of its own that takes none of the process's signals.
     // Make it before the program's other threads, on its main thread.
     explicit TerminationSignals(std::function<void(int signal)> onSignal);
     // Stops listening and restores the calling thread's signal mask; must be

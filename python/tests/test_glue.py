@@ -149,6 +149,31 @@ def test_slices_select_what_they_select_in_a_python_list():
     assert result.stdout == "ok\n"
 
 
+def test_lists_changed_and_destroyed_as_the_process_exits():
+    # A native exit handler registered before the module is loaded runs after
+    # the module's own exit work, as a thread of a host that exits may still
+    # run: a list changed (before and) there, then destroyed, finds what its
+    # rows keep (the marks of objects in use, the counts of changes).
+    result = run_isolated("""
+        import ctypes
+        libc = ctypes.CDLL(None)
+        kept = []
+
+        @ctypes.CFUNCTYPE(None, ctypes.c_void_p)
+        def at_exit(_):
+            strings = kept.pop()
+            strings.pop_front()
+            del strings
+
+        libc.__cxa_atexit(at_exit, None, None)
+        import ovix
+        kept.append(ovix.stdstrlist(['a', 'b', 'c']))
+        kept[0].pop_front()
+        libc.exit(0)
+    """, timeout=60)
+    assert result.returncode == 0, result.stderr
+
+
 def test_borrowers_alive_at_exit_let_the_interpreter_end():
     # An iterator borrows its list, a dictionary its Fids; kept past the
     # interpreter's end, their loans are never let go.

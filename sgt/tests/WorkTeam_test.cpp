@@ -59,7 +59,7 @@ TEST(WorkTeam, EveryHelperTakesPartsBesideTheCaller) {
                 std::unique_lock lock(mutex);
                 ++running;
                 threads.insert(std::this_thread::get_id());
-                helpersBlocking += std::this_thread::get_id() != caller && testing::blocksHostSignals(gettid());
+                helpersBlocking += std::this_thread::get_id() != caller && testing::hasSignalFreeMask(gettid());
                 started.notify_all();
                 together = started.wait_for(lock, std::chrono::seconds(30), [&] { return running == 4; }) && together;
             });

@@ -17,23 +17,40 @@
 //     without it; the threads stopped; SIGUSR1 unblocked. Prints "handled H
 //     foreign F": F handler runs found something other than the pipe under
 //     its number. SIGPIPE keeps its default action.
+//   http_client_host fork-while-starting <url> <children>
+//     The process's first request, from a thread held as it starts the
+//     first thread that serves requests, while <children> children are
+//     forked, each of which makes a request; the held thread then let go.
+//     Prints one line per child, in order: "refused", "answered" or "hung"
+//     (blocked in a wait for good), then "first answered" or "first not
+//     answered"; "cannot hold thread starts" alone where the system lets
+//     no thread hold another's starts.
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <iterator>
 #include <latch>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "compat/net/HttpClient.h"
+#include "testing/ForkedChild.h"
 
 namespace {
 
@@ -108,6 +125,78 @@ int exitWhileRequesting(int threads) {
     return 0;
 }
 
+// Holds every thread that the calling thread, or a thread it started, starts
+// until the returned listener lets it: a seccomp filter that hands each
+// clone and clone3 to the listener. -1 when the system allows no such filter.
+int holdThreadStarts() {
+    sock_filter steps[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+    };
+    const sock_fprog filter{static_cast<unsigned short>(std::size(steps)), steps};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return -1;
+    return static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter));
+}
+
+// Waits for the next thread start held by `listener`; false when none can come.
+bool nextHeldStart(int listener, seccomp_notif& held) {
+    held = {};
+    while (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &held) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+void letStart(int listener, const seccomp_notif& held) {
+    seccomp_notif_resp going{};
+    going.id = held.id;
+    going.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &going);
+}
+
+int forkWhileStarting(int children) {
+    std::promise<int> holding;
+    std::atomic<bool> firstAnswered{false};
+    std::thread first([&] {
+        holding.set_value(holdThreadStarts());
+        firstAnswered = compat::httpGet({.url = g_url}).has_value();
+    });
+    const int listener = holding.get_future().get();
+    seccomp_notif held;
+    if (listener < 0 || !nextHeldStart(listener, held)) {
+        if (listener >= 0)
+            close(listener);  // a start it holds fails
+        first.join();
+        std::printf("cannot hold thread starts\n");
+        return 0;
+    }
+    // The first thread now waits in the making of what serves requests.
+    for (int i = 0; i < children; ++i) {
+        ovix::testing::ForkedChild child({}, [] { return compat::httpGet({.url = g_url}) ? 1 : 0; });
+        child.letGo();
+        const bool ended = ovix::testing::eventually([&] { return child.hasEnded() || child.blockedIn(SYS_futex); });
+        if (!ended || !child.hasEnded()) {
+            child.kill();
+            std::printf("hung\n");
+        } else {
+            std::printf(child.exitStatus() == 0 ? "refused\n" : "answered\n");
+        }
+    }
+    letStart(listener, held);
+    // The threads it starts are held in turn, and let go as they come.
+    std::thread([listener] {
+        for (seccomp_notif next; nextHeldStart(listener, next);)
+            letStart(listener, next);
+    }).detach();
+    first.join();
+    std::printf(firstAnswered ? "first answered\n" : "first not answered\n");
+    return 0;
+}
+
 int g_pipe[2];
 struct stat g_pipeIdentity;
 std::atomic<int> g_handled{0};
@@ -168,7 +257,7 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_opt
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s fork|exit|signals <url> <count>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s fork|exit|signals|fork-while-starting <url> <count>\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -180,5 +269,7 @@ int main(int argc, char** argv) {
         return exitWhileRequesting(count);
     if (mode == "signals")
         return handleSignals(count);
+    if (mode == "fork-while-starting")
+        return forkWhileStarting(count);
     return 2;
 }

@@ -353,6 +353,16 @@ TEST_F(HttpClientTest, ForkedChildrenExit) {
     EXPECT_EQ(hostRuns("fork", 5), exited + "status 0\n");
 }
 
+// Children forked while another thread makes the process's first request,
+// held as it starts what serves requests, are refused at once: what serves
+// the parent's requests is not theirs, and its making never ends in them.
+TEST_F(HttpClientTest, ChildrenForkedWhileTheFirstRequestStartsAreRefused) {
+    const std::string printed = hostRuns("fork-while-starting", 3);
+    if (printed == "cannot hold thread starts\nstatus 0\n")
+        GTEST_SKIP() << "this system lets no thread hold the thread starts of another";
+    EXPECT_EQ(printed, "refused\nrefused\nrefused\nfirst answered\nstatus 0\n");
+}
+
 // A host that exits while its threads are in requests neither hangs nor
 // crashes, wherever the exit finds them.
 TEST_F(HttpClientTest, ExitWhileRequesting) {

@@ -74,9 +74,13 @@ TEST(ThreadSuspension, OpenRefusesIdsThatAreNoThreadOfThisProcess) {
 
 TEST(ThreadSuspension, AThreadThatEndedIsSkipped) {
     auto worker = std::make_unique<BusyWorker>();
-    const auto thread = compat::SuspendableThread::open(worker->tid());
+    const pid_t tid = worker->tid();
+    const auto thread = compat::SuspendableThread::open(tid);
     ASSERT_TRUE(thread);
     worker.reset();
+    // The join returns once the thread has begun to end; it has ended when
+    // the kernel no longer lists it among this process's threads.
+    ASSERT_TRUE(ovix::testing::eventually([&] { return !ovix::testing::threadIdsOfThisProcess().contains(tid); }));
     const auto stopsBefore = compat::suspensionCount();
     EXPECT_FALSE(thread->alive());
     EXPECT_EQ(thread->suspend(), -1);

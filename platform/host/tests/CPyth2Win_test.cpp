@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -299,18 +300,38 @@ std::string afterSetting(CPyth2Win& platform, Pyth2PlatformThreadPriority priori
            policies[static_cast<int>(scheduling->policy)] + " " + std::to_string(scheduling->nice);
 }
 
+// The calling thread's nice value, 0 at the least: what the low classes keep
+// (the tests may run under `nice`).
+int startingNice() {
+    const auto scheduling = compat::currentThreadScheduling();
+    return scheduling ? std::max(scheduling->nice, 0) : 0;
+}
+
+// Whether this thread may lower its nice value to 0 from any other: with
+// CAP_SYS_NICE, or where RLIMIT_NICE allows it.
+bool mayLowerNiceToZero() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+    const bool privileged = syscall(SYS_capget, &header, capabilities) == 0 &&
+                            (capabilities[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
+    return privileged || compat::lowestNiceAllowed() <= 0;
+}
+
 TEST_F(CPyth2WinTest, PriorityActsOnTheCallingThreadOnlyAndEveryClassCanBeLeft) {
     CPyth2Win platform;
     const auto before = compat::currentThreadScheduling();
+    const std::string start = std::to_string(startingNice());
+    // The normal class goes back to nice 0 where the thread may go so low.
+    const std::string normal = mayLowerNiceToZero() ? "0" : start;
     std::thread([&] {
-        const std::string low = compat::lowestNiceAllowed() <= 0 ? " idle 0" : " batch 0";
-        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_LOW), "1 2" + low);
-        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_VERY_LOW), "1 2" + low);
-        EXPECT_EQ(afterSetting(platform, static_cast<Pyth2PlatformThreadPriority>(7)), "1 1 other 0");
+        const std::string low = compat::lowestNiceAllowed() <= 0 ? " idle " : " batch ";
+        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_LOW), "1 2" + low + start);
+        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_VERY_LOW), "1 2" + low + start);
+        EXPECT_EQ(afterSetting(platform, static_cast<Pyth2PlatformThreadPriority>(7)), "1 1 other " + normal);
         // The high class needs privilege: a refusal says 0 and changes nothing.
         const std::string high = afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_HIGH);
-        EXPECT_TRUE(high == "1 0 other -5" || high == "0 1 other 0") << high;
-        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_NORMAL), "1 1 other 0");
+        EXPECT_TRUE(high == "1 0 other -5" || high == "0 1 other " + normal) << high;
+        EXPECT_EQ(afterSetting(platform, PYTH_2_PLATFORM_THREAD_PRIORITY_NORMAL), "1 1 other " + normal);
     }).join();
     EXPECT_EQ(compat::currentThreadScheduling(), before);
 }
@@ -339,8 +360,11 @@ TEST_F(CPyth2WinTest, AnOrdinaryUserLeavesEveryClassItCanTake) {
             steps += afterSetting(platform, priority) + "; ";
         return steps;
     });
-    EXPECT_EQ(outcome,
-              "1 2 batch 0; 1 1 other 0; 1 2 batch 0; 0 2 batch 0; 1 1 other 0; 0 1 other 0; ");
+    // Every class keeps the starting value, which the thread cannot go below.
+    std::string expected;
+    for (const char* const step : {"1 2 batch", "1 1 other", "1 2 batch", "0 2 batch", "1 1 other", "0 1 other"})
+        expected += std::string(step) + " " + std::to_string(startingNice()) + "; ";
+    EXPECT_EQ(outcome, expected);
 }
 
 TEST_F(CPyth2WinTest, ThreadIdIsTheCallersEachTime) {

@@ -196,9 +196,11 @@ TEST(ThreadThrottle, StartingTwiceMakesOneThreadAndStopEndsIt) {
     throttle.start();
     EXPECT_TRUE(throttle.running());
     EXPECT_EQ(threadIdsOfThisProcess().size(), threadsBefore + 1);
-    // The host's signals never run on it.
-    for (const pid_t started : ovix::testing::threadsStartedSince(before))
-        EXPECT_TRUE(ovix::testing::blocksHostSignals(started)) << started;
+    // The host's signals never run on it (asked once it waits in its work).
+    for (const pid_t started : ovix::testing::threadsStartedSince(before)) {
+        ASSERT_TRUE(ovix::testing::blockedInSystemCall(started, SYS_futex)) << started;
+        EXPECT_TRUE(ovix::testing::hasSignalFreeMask(started)) << started;
+    }
     throttle.stop();
     EXPECT_FALSE(throttle.running());
     EXPECT_EQ(threadIdsOfThisProcess().size(), threadsBefore);

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,8 +54,10 @@ TEST(AddonThreadsTest, RunningThreadsHoldAndPinTheModule) {
     // The browser's signals never run on them.
     const auto started = ovix::testing::threadsStartedSince(before);
     EXPECT_EQ(started.size(), 2u);
-    for (const pid_t thread : started)
-        EXPECT_TRUE(ovix::testing::blocksHostSignals(thread)) << thread;
+    for (const pid_t thread : started) {
+        ASSERT_TRUE(ovix::testing::blockedInSystemCall(thread, SYS_read)) << thread;
+        EXPECT_TRUE(ovix::testing::hasSignalFreeMask(thread)) << thread;
+    }
     dlclose(handle);
     EXPECT_TRUE(mapped(busy));
 
