@@ -14,11 +14,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "testing/ForkedChild.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix {
@@ -177,8 +180,8 @@ std::set<int> inotifyWatches() {
 TEST_F(BrowserHistoryTest, OneInotifyInstanceWatchesEveryStoreOfOneCallAndTheNext) {
     std::vector<std::unique_ptr<Browser>> browsers;
     for (const char* profile : {"a", "b", "c"}) {
-        browsers.push_back(std::make_unique<Browser>(store().parent_path().parent_path() / profile / "places.sqlite",
-                                                     "DELETE"));
+        browsers.push_back(
+            std::make_unique<Browser>(store().parent_path().parent_path() / profile / "places.sqlite", "DELETE"));
         browsers.back()->insert(1, 10);
     }
     std::vector<std::set<int>> seen;
@@ -255,6 +258,37 @@ TEST_F(BrowserHistoryTest, ACopyLeftByAReaderThatDiedGoesAtTheNextReadWhileALive
         EXPECT_TRUE(readBrowserHistory(next));
         EXPECT_TRUE(copiesIn(m_scratch / c.copies).empty()) << "the dead reader's copy is gone";
     }
+}
+
+// The flock locks of this process that the kernel lists.
+std::vector<std::string> flocksOfThisProcess() {
+    std::vector<std::string> locks;
+    std::ifstream listing("/proc/locks");
+    for (std::string line; std::getline(listing, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access;
+        pid_t pid;
+        if (fields >> number >> kind >> mode >> access >> pid && kind == "FLOCK" && pid == getpid())
+            locks.push_back(line);
+    }
+    return locks;
+}
+
+// A child that the host forks while a copy lives keeps the copy folder's
+// descriptor, and with it the lock, unless the reader gives the lock back
+// before it closes the descriptor.
+TEST_F(BrowserHistoryTest, AChildForkedWhileACopyLivesKeepsNoLockOfIt) {
+    Browser browser(store(), "WAL");
+    browser.insert(1, 10);
+    const auto before = flocksOfThisProcess();
+    std::optional<testing::ForkedChild> child;
+    RecordingSink sink;
+    ASSERT_TRUE(readBrowserHistory(sink, [&](std::string_view) {
+        EXPECT_GT(flocksOfThisProcess().size(), before.size()) << "the copy is locked";
+        child.emplace();
+    }));
+    ASSERT_TRUE(child);
+    EXPECT_EQ(flocksOfThisProcess(), before);
 }
 
 }  // namespace
