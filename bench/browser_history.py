@@ -14,6 +14,9 @@ count after each commit. Each side reads the store 100 times (a store of
 succeeded, how many gave a state that was never committed (torn) or one
 older than the last commit before the call (stale), the longest call and the
 longest time a ticker thread waited for the interpreter lock within a call.
+Expected of ovix: none torn or stale, and on the store of 1,000 visits at
+least 95 % of the calls read (how many reads a checkpoint spoils depends on
+the machine, so no test asserts it).
 
 large: the store of a running browser: a Gecko history database in WAL mode
 whose newest rows are still in its write-ahead log, held open by a writer
@@ -337,9 +340,10 @@ def compare_stores(scratch, home, runtime, temporary, counts, runs):
 def beside_a_writer(scratch, home, runtime, temporary, rows, calls):
     """Both sides reading a store of `rows` visits that a writer changes
     without pause, with sqlite's default checkpoints and with none."""
-    print(f"\nbeside a writer that never pauses: {rows:,} visits, {calls} calls a side")
+    print(f"\nbeside a writer that never pauses: {rows:,} visits, {calls} calls a side "
+          f"(expected of ovix: none torn or stale; on 1,000 visits at least 95 % read)")
     print(f"{'checkpoints':>12} {'side':>6} {'read':>5} {'torn':>5} {'stale':>6} {'slowest s':>10} {'lock ms':>8} "
-          f"{'commits':>8}")
+          f"{'commits':>8} {'read %':>6}")
     store = home / ".mozilla" / "firefox" / "live" / "places.sqlite"
     # Without checkpoints the log grows for ever: there the writer syncs
     # each commit to the disk, which keeps the log to what the disk takes.
@@ -369,7 +373,7 @@ def beside_a_writer(scratch, home, runtime, temporary, rows, calls):
                 writer.wait()
             r = json.loads(child.stdout)
             print(f"{name:>12} {side:>6} {r['read']:>5} {r['torn']:>5} {r['stale']:>6} {r['slowest']:>10.3f} "
-                  f"{r['lock_ms']:>8.1f} {r['commits']:>8}")
+                  f"{r['lock_ms']:>8.1f} {r['commits']:>8} {100 * r['read'] / calls:>6.0f}")
 
 
 def main():

@@ -25,35 +25,33 @@ void VisitList::add(const BrowserVisitSlice& visits) {
 namespace {
 
 // drop(visits, count, step): drops the items of the list `visits` after the
-// first `count`, `step` at a time from the end. Run as Python code, so that
-// the interpreter hands its lock to a waiting thread between two steps, as it
-// does for any Python code: a lock that C code gives up and takes back at
-// once never reaches a thread that waits for it.
-PyObject* dropper() {
-    static PyObject* const function = []() -> PyObject* {
-        const PyRef globals(PyDict_New());
-        if (!globals || PyDict_SetItemString(globals.get(), "__builtins__", PyEval_GetBuiltins()) != 0)
-            return nullptr;
-        const PyRef defined(
-            PyRun_String("def drop(visits, count, step):\n"
-                         "    while len(visits) > count:\n"
-                         "        del visits[max(count, len(visits) - step):]\n",
-                         Py_file_input, globals.get(), globals.get()));
-        PyObject* drop = defined ? PyDict_GetItemString(globals.get(), "drop") : nullptr;
-        Py_XINCREF(drop);
-        return drop;
-    }();
-    return function;
+// first `count`, `step` at a time from the end. Python code, so that between
+// two steps the interpreter hands its lock to a thread that has asked for it
+// (one that waited a switch interval), as it does for any Python code. C code
+// cannot see that request: a lock it lets go after every step is taken back
+// before the waiting thread wakes, whose wait then starts afresh.
+PyRef newDropper() {
+    const PyRef globals(PyDict_New());
+    if (!globals || PyDict_SetItemString(globals.get(), "__builtins__", PyEval_GetBuiltins()) != 0)
+        return PyRef();
+    const PyRef defined(
+        PyRun_String("def drop(visits, count, step):\n"
+                     "    while len(visits) > count:\n"
+                     "        del visits[max(count, len(visits) - step):]\n",
+                     Py_file_input, globals.get(), globals.get()));
+    return PyRef::borrowed(defined ? PyDict_GetItemString(globals.get(), "drop") : nullptr);
 }
 
 }  // namespace
 
 void VisitList::truncate(std::size_t count) {
     const InterpreterLock locked;
-    PyObject* drop = dropper();
-    const PyRef dropped(drop ? PyObject_CallFunction(drop, "Onn", m_list.get(), static_cast<Py_ssize_t>(count),
-                                                     static_cast<Py_ssize_t>(BrowserVisitSlice::kRows))
-                             : nullptr);
+    if (!m_drop)
+        m_drop = newDropper();
+    const PyRef dropped(m_drop
+                            ? PyObject_CallFunction(m_drop.get(), "Onn", m_list.get(), static_cast<Py_ssize_t>(count),
+                                                    static_cast<Py_ssize_t>(BrowserVisitSlice::kRows))
+                            : nullptr);
     if (!dropped) {
         // Only shortens a list that nothing else holds: cannot fail.
         PyErr_Clear();

@@ -32,6 +32,10 @@ public:
 
 private:
     PyRef m_list;
+    // What truncate runs, made at its first call. Each list makes its own:
+    // making it runs Python code, which may let the interpreter lock go, and
+    // no thread may wait for another's making while it holds the lock.
+    PyRef m_drop;
     std::size_t m_size = 0;
 };
 

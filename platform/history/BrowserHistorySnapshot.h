@@ -7,11 +7,12 @@
 // there, the temporary folder. Every folder is used through its descriptor,
 // and sqlite opens the copy as "/proc/self/fd/<folder>/db".
 //
-// A copy's folder stays locked (flock) while the copy lives, and is removed
-// with it. Opening the snapshot folders removes every copy folder of the user
-// that bears the mark of one made here (a file inside) and that nobody holds
-// locked, so that a copy left by a process that died goes at the next read of
-// any process, and a folder of that name that the user made stays.
+// A copy's folder stays locked (compat::FileLock: a child forked meanwhile
+// keeps no lock) while the copy lives, and is removed with it. Opening the
+// snapshot folders removes every copy folder of the user that bears the mark
+// of one made here (a file inside) and that nobody holds locked, so that a
+// copy left by a process that died goes at the next read of any process, and
+// a folder of that name that the user made stays.
 //
 // The originals are only read, never locked: they must be regular files, and
 // are opened without blocking, so a FIFO or a device is refused, not waited on.
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "base/UniqueFd.h"
+#include "compat/system/FileLock.h"
 
 namespace ovix {
 
@@ -65,7 +67,7 @@ public:
               off_t logBytes, const CopyObserver& observer);
     // The copy's database as sqlite names it ("db"; its log "db-wal", its
     // journal "db-journal"), after a successful take.
-    std::string database() const { return "/proc/self/fd/" + std::to_string(m_folder.get()) + "/db"; }
+    std::string database() const { return "/proc/self/fd/" + std::to_string(m_folder.fd()) + "/db"; }
 
 private:
     bool takeIn(int parent, int storeFolder, const std::string& database, Content content, off_t logBytes,
@@ -75,7 +77,7 @@ private:
 
     int m_parent = -1;  // the snapshot folder holding the copy's folder
     std::string m_name;
-    UniqueFd m_folder;  // locked
+    compat::FileLock m_folder;  // locked
 };
 
 }  // namespace ovix

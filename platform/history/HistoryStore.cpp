@@ -12,11 +12,6 @@ namespace ovix {
 namespace {
 
 constexpr int kAttempts = 5;
-// A spoiled read is always made once more, as a browser that wrote a visit
-// meanwhile asks; no later attempt starts this long after the first began, so
-// a store that takes about as long to read as its browser leaves between two
-// checkpoints is given up instead of read again and again.
-constexpr std::chrono::milliseconds kRetryWindow{1000};
 
 enum class Attempt { Read, Failed, Changed };
 
@@ -74,7 +69,7 @@ bool readHistoryStore(const HistoryStore& store, const SnapshotFolders& folders,
         if (result == Attempt::Read)
             return true;
         sink.truncate(mark);
-        if (result == Attempt::Failed || (attempt > 0 && std::chrono::steady_clock::now() - start >= kRetryWindow))
+        if (result == Attempt::Failed || (attempt > 0 && std::chrono::steady_clock::now() - start >= kStoreRetryWindow))
             return false;
     }
     return false;

@@ -14,11 +14,13 @@
 // that only grew has not), and rows read in place only when the database did
 // not change from the start until the last was read. A read that a change
 // spoils is dropped from the sink and made again: once whatever it took, then
-// while a second has not passed since the first began, five times at most.
+// while kStoreRetryWindow has not passed since the first began; five
+// attempts in all at most.
 //
 // Thread safety: calls may run on several threads at once, each with its own
 // sink.
 
+#include <chrono>
 #include <string>
 
 #include "base/UniqueFd.h"
@@ -27,6 +29,12 @@
 #include "platform/history/HistoryDatabase.h"
 
 namespace ovix {
+
+// A spoiled read is always made once more, as a browser that wrote a visit
+// meanwhile asks; no later attempt starts this long after the first began, so
+// a store that takes about as long to read as its browser leaves between two
+// checkpoints is given up instead of read again and again.
+inline constexpr std::chrono::milliseconds kStoreRetryWindow{1000};
 
 struct HistoryStore {
     UniqueFd folder;   // the folder holding the database (O_PATH); none when it cannot be read

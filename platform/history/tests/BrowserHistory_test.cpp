@@ -14,11 +14,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/history/HistoryStore.h"
+#include "testing/ForkedChild.h"
 #include "testing/ScratchFolder.h"
 
 namespace ovix {
@@ -34,6 +39,7 @@ class RecordingSink final : public BrowserVisitSink {
 public:
     std::function<void()> onAdd;
     Visits visits;
+    int truncations = 0;  // how many reads were dropped to be made again
 
     void add(const BrowserVisitSlice& slice) override {
         if (onAdd)
@@ -42,7 +48,10 @@ public:
             visits.emplace_back(slice.url(i), slice.seconds(i));
     }
     std::size_t size() const override { return visits.size(); }
-    void truncate(std::size_t count) override { visits.resize(count); }
+    void truncate(std::size_t count) override {
+        visits.resize(count);
+        ++truncations;
+    }
 };
 
 // A browser's connection to its Gecko store: the rows (id, "http://<id>/",
@@ -114,17 +123,25 @@ protected:
     testing::ScratchFolder m_scratch;
 };
 
-// Beside a browser that commits and moves its log into the database while
-// the store is copied or read, the rows are those of one committed state:
-// here the last, as the read is made again once the change is seen.
+// Beside a browser that commits while the store is copied or read, the rows
+// are those of one committed state. Commits appended to the log behind its
+// header leave the copy whole: the read stands, with the state it began
+// with. A checkpoint, a restart of the log or a rewrite of the database
+// spoils it: the read is made again and gives the last state.
 TEST_F(BrowserHistoryTest, EachStoreIsReadAsOneCommittedStateBesideAWriter) {
     const struct {
         const char* name;
         const char* journal;
-        bool changeAfterLogCopy;  // else while the rows are read, after the first slice
+        const char* beforeRead;   // run once the rows are in
+        bool betweenSlices;       // the change is made while the rows are read, else once the log is copied
+        const char* afterChange;  // run after the change's commit
+        int madeAgain;
     } cases[] = {
-        {"log copied, then a commit and a checkpoint", "WAL", true},
-        {"database read in place, rewritten between slices", "DELETE", false},
+        {"log copied, then a commit appended behind its header", "WAL", "", false, "", 0},
+        {"log copied, then a commit and a checkpoint", "WAL", "", false, "PRAGMA wal_checkpoint(TRUNCATE)", 1},
+        {"log copied once checkpointed, then restarted by a commit", "WAL", "PRAGMA wal_checkpoint(PASSIVE)", false, "",
+         1},
+        {"database read in place, rewritten between slices", "DELETE", "", true, "", 1},
     };
     constexpr int kRows = 3 * static_cast<int>(BrowserVisitSlice::kRows);
     for (const auto& c : cases) {
@@ -134,6 +151,8 @@ TEST_F(BrowserHistoryTest, EachStoreIsReadAsOneCommittedStateBesideAWriter) {
         browser.insert(1, kRows / 2);
         browser.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         browser.insert(kRows / 2 + 1, kRows);
+        browser.exec(c.beforeRead);
+        const Visits atStart = browser.visits();
         int changes = 0;
         const auto change = [&] {
             if (changes++ > 0)
@@ -141,18 +160,53 @@ TEST_F(BrowserHistoryTest, EachStoreIsReadAsOneCommittedStateBesideAWriter) {
             browser.exec("BEGIN; DELETE FROM moz_places WHERE id % 3 = 0; UPDATE moz_places SET id = id + " +
                          std::to_string(kRows) + " WHERE id % 3 = 1;");
             browser.insert(2 * kRows + 1, 3 * kRows);
-            browser.exec("COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
+            browser.exec("COMMIT");
+            browser.exec(c.afterChange);
         };
         RecordingSink sink;
-        if (!c.changeAfterLogCopy)
+        if (c.betweenSlices)
             sink.onAdd = change;
         ASSERT_TRUE(readBrowserHistory(sink, [&](std::string_view copied) {
-            if (c.changeAfterLogCopy && copied == "places.sqlite-wal")
+            if (!c.betweenSlices && copied == "places.sqlite-wal")
                 change();
         }));
         EXPECT_GT(changes, 0) << "the change was made";
-        EXPECT_TRUE(sink.visits == browser.visits()) << sink.visits.size() << " rows";
+        EXPECT_EQ(sink.truncations, c.madeAgain);
+        EXPECT_TRUE(sink.visits == (c.madeAgain > 0 ? browser.visits() : atStart)) << sink.visits.size() << " rows";
         EXPECT_TRUE(copiesIn(runtime() / "ovix").empty());
+    }
+}
+
+// A store that changes during every read is made again once whatever the
+// first read took, then only while kStoreRetryWindow has not passed since
+// the first began, five times in all at most; it is never read.
+TEST_F(BrowserHistoryTest, AReadSpoiledEveryTimeIsMadeAgainOnceThenOnlyWithinItsWindow) {
+    const struct {
+        const char* name;
+        bool firstOutlastsTheWindow;
+        int fewest, most;  // attempts
+    } cases[] = {
+        {"each attempt spoiled at once", false, 2, 5},
+        {"the first attempt outlasting the window", true, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(store().parent_path());
+        Browser browser(store(), "WAL");
+        browser.insert(1, 10);
+        int attempts = 0;
+        RecordingSink sink;
+        EXPECT_FALSE(readBrowserHistory(sink, [&](std::string_view copied) {
+            if (copied != "places.sqlite-wal")
+                return;
+            if (attempts++ == 0 && c.firstOutlastsTheWindow)
+                std::this_thread::sleep_for(kStoreRetryWindow);
+            browser.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            browser.insert(10 + attempts, 10 + attempts);
+        }));
+        EXPECT_GE(attempts, c.fewest);
+        EXPECT_LE(attempts, c.most);
+        EXPECT_TRUE(sink.visits.empty());
     }
 }
 
@@ -255,6 +309,37 @@ TEST_F(BrowserHistoryTest, ACopyLeftByAReaderThatDiedGoesAtTheNextReadWhileALive
         EXPECT_TRUE(readBrowserHistory(next));
         EXPECT_TRUE(copiesIn(m_scratch / c.copies).empty()) << "the dead reader's copy is gone";
     }
+}
+
+// The flock locks of this process that the kernel lists.
+std::vector<std::string> flocksOfThisProcess() {
+    std::vector<std::string> locks;
+    std::ifstream listing("/proc/locks");
+    for (std::string line; std::getline(listing, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access;
+        pid_t pid;
+        if (fields >> number >> kind >> mode >> access >> pid && kind == "FLOCK" && pid == getpid())
+            locks.push_back(line);
+    }
+    return locks;
+}
+
+// A child that the host forks while a copy lives keeps the copy folder's
+// descriptor, and with it the lock, unless the reader gives the lock back
+// before it closes the descriptor.
+TEST_F(BrowserHistoryTest, AChildForkedWhileACopyLivesKeepsNoLockOfIt) {
+    Browser browser(store(), "WAL");
+    browser.insert(1, 10);
+    const auto before = flocksOfThisProcess();
+    std::optional<testing::ForkedChild> child;
+    RecordingSink sink;
+    ASSERT_TRUE(readBrowserHistory(sink, [&](std::string_view) {
+        EXPECT_GT(flocksOfThisProcess().size(), before.size()) << "the copy is locked";
+        child.emplace();
+    }));
+    ASSERT_TRUE(child);
+    EXPECT_EQ(flocksOfThisProcess(), before);
 }
 
 }  // namespace
